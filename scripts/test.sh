@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the game twice (plain, and with AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs every test of each build on a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZORVANE_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+
+status=0
+for dir in build build-asan; do
+  echo "== tests of $dir"
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" || status=1
+done
+exit $status
