@@ -1,1 +1,43 @@
-// placeholder
+#include "tinerxml.h"
+
+#include <iostream>
+
+TiXmlElement* xmlfile::getxmlfirstelement(const char* xmlfile) {
+    // A document still open from an earlier file would otherwise be lost.
+    endxml();
+    const char* name = xmlfile ? xmlfile : "";
+    xmlDoc = new TiXmlDocument(name);
+    if (!xmlDoc->LoadFile()) {
+        std::cout << "couldnt find file " << name << std::endl;
+        endxml();
+        return nullptr;
+    }
+    TiXmlElement* root = xmlDoc->FirstChildElement("root");
+    if (root) return root;
+    std::cout << "couldnt find root(must be called root) element in " << name << std::endl;
+    endxml();
+    return nullptr;
+}
+
+TiXmlElement* xmlfile::getelement(TiXmlElement* from, const char* name) {
+    const char* shown = name ? name : "";
+    TiXmlElement* found = (from && name) ? from->FirstChildElement(name) : nullptr;
+    if (found) return found;
+    std::cout << "error! xml element " << shown << " didnt load!" << std::endl;
+    endxml();
+    return nullptr;
+}
+
+int xmlfile::countchildren(TiXmlElement* of) {
+    if (!of) return 0;
+    int n = 0;
+    for (TiXmlElement* e = of->FirstChildElement(); e; e = e->NextSiblingElement()) ++n;
+    return n;
+}
+
+void xmlfile::endxml() {
+    if (!xmlDoc) return;
+    xmlDoc->Clear();
+    delete xmlDoc;
+    xmlDoc = nullptr;
+}

@@ -1,0 +1,436 @@
+// The texture loader with its cache, drawquad and the 2D mode, on a real context.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "glex.h"
+#include "workdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The cache lives for the whole run, so every test asks for names of its own.
+class Glex : public ::testing::Test {
+protected:
+    void SetUp() override {
+        openglwindow();
+        glerrors();
+    }
+
+    // Copies a fixture image into the working folder under the given name.
+    void put(const std::string& fixture, const std::string& as) const {
+        fs::path to = fs::path(dir.path) / as;
+        if (to.has_parent_path()) fs::create_directories(to.parent_path());
+        fs::copy_file(fs::path(ZORVANE_FIXTURE_DIR) / fixture, to, fs::copy_options::overwrite_existing);
+    }
+
+    int load(const std::string& name) {
+        int id = -2;
+        out = capturestdout([&] { id = LoadGLTexture(name.c_str()); });
+        return id;
+    }
+
+    workdir dir;
+    std::string out;
+};
+
+GLint texparam(GLenum what) {
+    GLint v = -1;
+    glGetTexParameteriv(GL_TEXTURE_2D, what, &v);
+    return v;
+}
+
+GLint levelparam(int level, GLenum what) {
+    GLint v = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, what, &v);
+    return v;
+}
+
+GLint boundtexture() {
+    GLint v = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &v);
+    return v;
+}
+
+// Level 0 of the bound texture as RGBA bytes, first row (t = 0) first.
+std::vector<rgba> texels(int w, int h) {
+    std::vector<rgba> px(static_cast<size_t>(w) * h);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+void expectcolour(const rgba& got, const rgba& want, int tolerance) {
+    EXPECT_NEAR(got.r, want.r, tolerance);
+    EXPECT_NEAR(got.g, want.g, tolerance);
+    EXPECT_NEAR(got.b, want.b, tolerance);
+    EXPECT_NEAR(got.a, want.a, tolerance);
+}
+
+// Must stay the first test of this program: nothing has been created yet.
+TEST_F(Glex, MissingFileAsTheFirstRequestGivesZero) {
+    ASSERT_TRUE(texlist.empty());
+    ASSERT_EQ(newid, 0u);
+    EXPECT_EQ(load("first-missing.png"), 0);
+    EXPECT_EQ(out, "loading texture first-missing.png\nTEXTURE ERROR\n");
+    ASSERT_EQ(texlist.size(), 1u);
+    EXPECT_EQ(texlist.front().id, 0);
+    EXPECT_EQ(texlist.front().texname, "first-missing.png");
+    EXPECT_EQ(newid, 0u);
+
+    // The failure is cached: no second attempt, no second message.
+    EXPECT_EQ(load("first-missing.png"), 0);
+    EXPECT_EQ(out, "loading texture first-missing.png\ntexture first-missing.png alredy loaded");
+    EXPECT_EQ(texlist.size(), 1u);
+}
+
+TEST_F(Glex, TwentyFourBitImageGivesThreeComponentsAndMipmaps) {
+    put("quad24.png", "img/rgb.png");
+    const size_t before = texlist.size();
+    int id = load("img/rgb.png");
+    EXPECT_EQ(out, "loading texture img/rgb.png\n");
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(static_cast<GLuint>(id), newid);
+    EXPECT_EQ(boundtexture(), id);
+    ASSERT_EQ(texlist.size(), before + 1);
+    EXPECT_EQ(texlist.front().id, id);
+    EXPECT_EQ(texlist.front().texname, "img/rgb.png");
+
+    GLint internal = levelparam(0, GL_TEXTURE_INTERNAL_FORMAT);
+    EXPECT_TRUE(internal == 3 || internal == GL_RGB) << internal;
+    EXPECT_EQ(levelparam(0, GL_TEXTURE_ALPHA_SIZE), 0);
+    EXPECT_GT(levelparam(0, GL_TEXTURE_RED_SIZE), 0);
+    EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), 2);
+    EXPECT_EQ(levelparam(0, GL_TEXTURE_HEIGHT), 2);
+    EXPECT_EQ(levelparam(1, GL_TEXTURE_WIDTH), 1);
+    EXPECT_EQ(levelparam(1, GL_TEXTURE_HEIGHT), 1);
+    EXPECT_EQ(texparam(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(texparam(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
+    EXPECT_EQ(texparam(GL_TEXTURE_WRAP_S), GL_REPEAT);
+    EXPECT_EQ(texparam(GL_TEXTURE_WRAP_T), GL_REPEAT);
+
+    // Top row first, no flip; alpha is 1 everywhere.
+    std::vector<rgba> px = texels(2, 2);
+    const rgba want[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        expectcolour(px[k], want[k], 0);
+    }
+    EXPECT_EQ(glerrors(), 0);
+}
+
+TEST_F(Glex, CacheHitReadsNoFileAndBindsNothing) {
+    put("quad24.png", "hit.png");
+    int id = load("hit.png");
+    ASSERT_GT(id, 0);
+    const size_t size = texlist.size();
+    dir.remove("hit.png");
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    EXPECT_EQ(load("hit.png"), id);
+    EXPECT_EQ(out, "loading texture hit.png\ntexture hit.png alredy loaded");
+    EXPECT_EQ(texlist.size(), size);
+    EXPECT_EQ(newid, static_cast<GLuint>(id));
+    EXPECT_EQ(boundtexture(), 0);
+}
+
+TEST_F(Glex, ThirtyTwoBitImageKeepsItsAlpha) {
+    put("quad32.png", "alpha.png");
+    int id = load("alpha.png");
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(out, "loading texture alpha.png\n");
+    GLint internal = levelparam(0, GL_TEXTURE_INTERNAL_FORMAT);
+    EXPECT_TRUE(internal == 4 || internal == GL_RGBA) << internal;
+    EXPECT_GT(levelparam(0, GL_TEXTURE_ALPHA_SIZE), 0);
+    std::vector<rgba> px = texels(2, 2);
+    const rgba want[4] = {{255, 0, 0, 255}, {0, 255, 0, 127}, {0, 0, 255, 0}, {255, 255, 255, 255}};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        expectcolour(px[k], want[k], 0);
+    }
+}
+
+// 24-bit pixels go up as they lie in memory: a TGA holds them as blue, green, red.
+TEST_F(Glex, TwentyFourBitBytesAreNotReordered) {
+    writetga("bgr.tga", 2, 1, false, [](int x, int) { return x == 0 ? rgba{10, 20, 30, 255} : rgba{200, 100, 50, 255}; });
+    ASSERT_GT(load("bgr.tga"), 0);
+    std::vector<rgba> px = texels(2, 1);
+    expectcolour(px[0], {30, 20, 10, 255}, 0);
+    expectcolour(px[1], {50, 100, 200, 255}, 0);
+}
+
+TEST_F(Glex, OtherDepthsAreConvertedBeforeTheUpload) {
+    struct {
+        const char* fixture;
+        int components;
+        rgba want[4];
+        int tolerance;
+    } cases[] = {
+        {"palette.png", 3, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}}, 0},
+        {"grey.png", 3, {{10, 10, 10, 255}, {100, 100, 100, 255}, {200, 200, 200, 255}, {255, 255, 255, 255}}, 0},
+        {"keyed.png", 4, {{255, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 255, 255}, {255, 255, 0, 255}}, 0},
+        // 5 and 6 bits per channel lose the low bits of full intensity.
+        {"rgb565.bmp", 3, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}, 8},
+    };
+    // Two RGB pixels make 6 bytes a row, which OpenGL reads from 8-byte steps.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string name = std::string("converted-") + c.fixture;
+        put(c.fixture, name);
+        int id = load(name);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(out, "loading texture " + name + "\n");
+        EXPECT_EQ(boundtexture(), id);
+        if (c.components == 4) {
+            EXPECT_GT(levelparam(0, GL_TEXTURE_ALPHA_SIZE), 0);
+        } else {
+            EXPECT_EQ(levelparam(0, GL_TEXTURE_ALPHA_SIZE), 0);
+        }
+        EXPECT_EQ(texparam(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
+        EXPECT_EQ(levelparam(1, GL_TEXTURE_WIDTH), 1);
+        std::vector<rgba> px = texels(2, 2);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            if (c.want[k].a == 0) {
+                EXPECT_EQ(px[k].a, 0);
+            } else {
+                expectcolour(px[k], c.want[k], c.tolerance);
+            }
+        }
+        EXPECT_EQ(glerrors(), 0);
+    }
+}
+
+TEST_F(Glex, FailureGivesTheNewestTextureEvenAfterAnOlderHit) {
+    put("quad24.png", "a.png");
+    put("quad32.png", "b.png");
+    int a = load("a.png");
+    int b = load("b.png");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_NE(a, b);
+
+    EXPECT_EQ(load("gone1.png"), b);
+    EXPECT_EQ(out, "loading texture gone1.png\nTEXTURE ERROR\n");
+    EXPECT_EQ(newid, static_cast<GLuint>(b));
+
+    EXPECT_EQ(load("a.png"), a);
+    EXPECT_EQ(load("gone2.png"), b);
+    EXPECT_EQ(out, "loading texture gone2.png\nTEXTURE ERROR\n");
+
+    EXPECT_EQ(load("gone1.png"), b);
+    EXPECT_EQ(out, "loading texture gone1.png\ntexture gone1.png alredy loaded");
+    EXPECT_EQ(texlist.front().texname, "gone2.png");
+    EXPECT_EQ(texlist.front().id, b);
+}
+
+TEST_F(Glex, UnreadableImageIsAFailure) {
+    dir.write("notanimage.png", "this is text, not an image");
+    const GLuint last = newid;
+    EXPECT_EQ(load("notanimage.png"), static_cast<int>(last));
+    EXPECT_EQ(out, "loading texture notanimage.png\nTEXTURE ERROR\n");
+    EXPECT_EQ(newid, last);
+}
+
+TEST_F(Glex, TwoSpellingsOfOneFileAreTwoTextures) {
+    put("quad24.png", "img/same.png");
+    const size_t before = texlist.size();
+    int one = load("img/same.png");
+    int two = load("img//same.png");
+    int three = load("./img/same.png");
+    EXPECT_EQ(out, "loading texture ./img/same.png\n");
+    EXPECT_GT(one, 0);
+    EXPECT_GT(two, 0);
+    EXPECT_GT(three, 0);
+    EXPECT_NE(one, two);
+    EXPECT_NE(two, three);
+    EXPECT_NE(one, three);
+    EXPECT_EQ(texlist.size(), before + 3);
+    EXPECT_EQ(load("IMG/same.png"), three);
+    EXPECT_EQ(out, "loading texture IMG/same.png\nTEXTURE ERROR\n");
+}
+
+// A missing name is an unreadable image, cached under the empty name.
+TEST_F(Glex, NullNameIsAnUnreadableImage) {
+    const GLuint last = newid;
+    const size_t before = texlist.size();
+    int id = -2;
+    out = capturestdout([&] { id = LoadGLTexture(nullptr); });
+    EXPECT_EQ(id, static_cast<int>(last));
+    EXPECT_EQ(out, "loading texture \nTEXTURE ERROR\n");
+    ASSERT_EQ(texlist.size(), before + 1);
+    EXPECT_EQ(texlist.front().texname, "");
+
+    out = capturestdout([&] { id = LoadGLTexture(nullptr); });
+    EXPECT_EQ(id, static_cast<int>(last));
+    EXPECT_EQ(out, "loading texture \ntexture  alredy loaded");
+    EXPECT_EQ(texlist.size(), before + 1);
+}
+
+void getmatrix(GLenum which, GLfloat m[16]) { glGetFloatv(which, m); }
+
+GLint getint(GLenum which) {
+    GLint v = -1;
+    glGetIntegerv(which, &v);
+    return v;
+}
+
+TEST_F(Glex, Go2dAndLeave2dRestoreBothMatrices) {
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(1, 2, -3);
+    glRotatef(30, 0, 0, 1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 640.0 / 480.0, 0.1, 100);
+    GLfloat proj[16], model[16];
+    getmatrix(GL_PROJECTION_MATRIX, proj);
+    getmatrix(GL_MODELVIEW_MATRIX, model);
+    const GLint projdepth = getint(GL_PROJECTION_STACK_DEPTH);
+    const GLint modeldepth = getint(GL_MODELVIEW_STACK_DEPTH);
+
+    go2d(1, 1);
+    EXPECT_EQ(getint(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(getint(GL_PROJECTION_STACK_DEPTH), projdepth + 1);
+    EXPECT_EQ(getint(GL_MODELVIEW_STACK_DEPTH), modeldepth + 1);
+    GLfloat m[16];
+    getmatrix(GL_MODELVIEW_MATRIX, m);
+    for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(m[k], k % 5 == 0 ? 1.0f : 0.0f) << k;
+    getmatrix(GL_PROJECTION_MATRIX, m);
+    const GLfloat ortho[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(m[k], ortho[k]) << k;
+
+    leave2d();
+    EXPECT_EQ(getint(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(getint(GL_PROJECTION_STACK_DEPTH), projdepth);
+    EXPECT_EQ(getint(GL_MODELVIEW_STACK_DEPTH), modeldepth);
+    getmatrix(GL_PROJECTION_MATRIX, m);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(m[k], proj[k]) << k;
+    getmatrix(GL_MODELVIEW_MATRIX, m);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(m[k], model[k]) << k;
+    EXPECT_EQ(glerrors(), 0);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+TEST_F(Glex, Go2dPutsTheUnitSquareOnTheViewport) {
+    glViewport(0, 0, 640, 480);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    go2d(1, 1);
+
+    GLdouble mv[16], pj[16], wx, wy, wz;
+    GLint vp[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pj);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    ASSERT_TRUE(gluProject(0.5, 0.5, 0, mv, pj, vp, &wx, &wy, &wz));
+    EXPECT_NEAR(wx, 320, 1e-4);
+    EXPECT_NEAR(wy, 240, 1e-4);
+
+    // The bottom-left quarter ends exactly at the centre pixel boundary.
+    glColor3f(1, 0, 0);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(0.5f, 0);
+    glVertex2f(0.5f, 0.5f);
+    glVertex2f(0, 0.5f);
+    glEnd();
+    leave2d();
+    glColor3f(1, 1, 1);
+
+    struct {
+        int x, y;
+        bool red;
+    } cases[] = {{0, 0, true}, {319, 239, true}, {320, 239, false}, {319, 240, false},
+                 {320, 240, false}, {639, 479, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(readpixel(c.x, c.y).r, c.red ? 255 : 0);
+    }
+    EXPECT_EQ(glerrors(), 0);
+}
+
+TEST_F(Glex, DrawquadCoversItsSquareWithTheImageTurned) {
+    put("quad24.png", "drawquad.png");
+    int id = load("drawquad.png");
+    ASSERT_GT(id, 0);
+
+    // One unit per pixel, y = 0 on row 240.
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, -240, 240, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);  // the quad faces +z: it must survive back-face culling
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glColor3f(1, 1, 1);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    GLfloat before[16], after[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+    drawquad(200, 0, 0, 128);
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(after[k], before[k]) << k;
+
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+
+    auto lit = [](int x, int y) {
+        rgba p = readpixel(x, y);
+        return p.r + p.g + p.b > 0;
+    };
+    // x from 72 to 328, y from -128 to 128 (rows 112 to 368).
+    struct {
+        int x, y;
+        bool covered;
+    } edges[] = {
+        {72, 240, true},  {71, 240, false},  {327, 240, true}, {328, 240, false},
+        {200, 112, true}, {200, 111, false}, {200, 367, true}, {200, 368, false},
+        {72, 112, true},  {327, 367, true},  {71, 111, false}, {328, 368, false},
+    };
+    for (const auto& e : edges) {
+        SCOPED_TRACE(testing::Message() << e.x << "," << e.y);
+        EXPECT_EQ(lit(e.x, e.y), e.covered);
+    }
+
+    // Texel centres: s = 0.25 at x = 264, 0.75 at x = 136; t = 0.25 at
+    // y = -64, 0.75 at y = 64. The image's top row lies along y = -128 and its
+    // left column along x = 328.
+    struct {
+        int x, y;
+        rgba want;
+    } colours[] = {
+        {264, 176, {255, 0, 0, 255}},    // top-left: red
+        {136, 176, {0, 255, 0, 255}},    // top-right: green
+        {264, 304, {0, 0, 255, 255}},    // bottom-left: blue
+        {136, 304, {255, 255, 255, 255}}, // bottom-right: white
+    };
+    for (const auto& c : colours) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        rgba p = readpixel(c.x, c.y);
+        p.a = 255;
+        expectcolour(p, c.want, 6);
+    }
+    EXPECT_EQ(glerrors(), 0);
+}
+
+}  // namespace
