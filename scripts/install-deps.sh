@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libtinyxml-dev
       libgl-dev libglu1-mesa-dev libgl1-mesa-dri libgtest-dev googletest
-      xvfb xauth xdotool imagemagick python3 libx11-dev clang libclang-rt-dev)
+      xvfb xauth xdotool libxtst6 imagemagick python3 libx11-dev clang libclang-rt-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

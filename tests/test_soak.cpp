@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include <GL/gl.h>
 #include <SDL.h>
 
 #include "level.h"

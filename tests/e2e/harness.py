@@ -1,6 +1,7 @@
 """Runs the real game programs on the virtual display and plays them with real key presses."""
 
 import argparse
+import ctypes
 import os
 import shutil
 import subprocess
@@ -29,6 +30,40 @@ def xdotool(*args, check=True):
     if check and out.returncode != 0:
         raise RuntimeError("xdotool %s failed: %s" % (" ".join(args), out.stderr))
     return out.stdout.strip()
+
+
+class Keyboard:
+    """Presses keys through the XTest extension, one keycode each (xdotool adds a
+    Shift_L press to a Shift_R press)."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("cannot open the display")
+
+    def send(self, name, press):
+        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+        if not code:
+            raise RuntimeError("no key for " + name)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1 if press else 0, 0)
+        self.x11.XFlush(self.display)
+
+
+KEYBOARD = None
+
+
+def keyboard():
+    global KEYBOARD
+    if KEYBOARD is None:
+        KEYBOARD = Keyboard()
+    return KEYBOARD
 
 
 class Game:
@@ -82,16 +117,10 @@ class Game:
 
     def key(self, name, hold=0.15, after=0.15):
         """Presses a key, holds it over a few frames and lets it go."""
-        xdotool("keydown", name)
+        keyboard().send(name, True)
         time.sleep(hold)
-        xdotool("keyup", name)
+        keyboard().send(name, False)
         time.sleep(after)
-
-    def keydown(self, name):
-        xdotool("keydown", name)
-
-    def keyup(self, name):
-        xdotool("keyup", name)
 
     def screenshot(self):
         """The window's pixels as bytes, RGB, rows from the top."""
@@ -111,12 +140,10 @@ class Game:
             self.err.close()
 
     def stdout(self):
-        self.out.flush()
         with open(self.path("stdout.log"), "rb") as f:
             return f.read().decode("latin-1")
 
     def stderr(self):
-        self.err.flush()
         with open(self.path("stderr.log"), "rb") as f:
             return f.read().decode("latin-1")
 

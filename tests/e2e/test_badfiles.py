@@ -51,7 +51,7 @@ CASES = [
      "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: "),
     ("level without root", write("skivolvl.xml", "<level/>"),
      "couldnt find root(must be called root) element in skivolvl.xml\n", "error: skivolvl.xml: "),
-    ("level without starts", replace("skivolvl.xml", r"<starts", "<startz"),
+    ("level without starts", replace("skivolvl.xml", r"(</?)starts", r"\1startz", count=0),
      "error! xml element starts didnt load!\n", "error: skivolvl.xml: "),
     ("level vertex out of range", replace("skivolvl.xml", r'v1="\d+"', 'v1="99999"'),
      "", "error: skivolvl.xml: "),

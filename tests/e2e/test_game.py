@@ -92,18 +92,36 @@ class Game(GameTest):
         g.close_request()
         self.assertEqual(g.wait(), 1)
 
-    def test_no_display_ends_with_a_failure_status(self):
-        g = self.game()
-        saved = os.environ.pop("DISPLAY")
-        try:
-            g.start(expect_window=False)
-            status = g.wait()
-        finally:
-            os.environ["DISPLAY"] = saved
-        self.assertEqual(status, 2)
-        err = g.stderr()
-        self.assertIn("Unable to initialize SDL: ", err)
-        self.assertIn("Unable to create OpenGL screen: ", err)
+    def test_no_video_ends_with_a_failure_status(self):
+        # (what is taken away, the lines on standard error)
+        cases = [
+            ({"DISPLAY": None}, ["Unable to create OpenGL screen: "]),
+            ({"SDL_VIDEODRIVER": "none"},
+             ["Unable to initialize SDL: ", "Unable to create OpenGL screen: "]),
+        ]
+        for change, lines in cases:
+            with self.subTest(change):
+                saved = {k: os.environ.get(k) for k in change}
+                for k, v in change.items():
+                    if v is None:
+                        os.environ.pop(k, None)
+                    else:
+                        os.environ[k] = v
+                try:
+                    g = self.game().start(expect_window=False)
+                    status = g.wait()
+                finally:
+                    for k, v in saved.items():
+                        if v is None:
+                            os.environ.pop(k, None)
+                        else:
+                            os.environ[k] = v
+                self.assertEqual(status, 2)
+                err = g.stderr().splitlines()
+                self.assertEqual(len(err), len(lines), err)
+                for got, want in zip(err, lines):
+                    self.assertTrue(got.startswith(want), (got, want))
+                self.assertNotIn("loading texture", g.stdout(), "nothing is loaded without a window")
 
 
 if __name__ == "__main__":
