@@ -33,40 +33,40 @@ def remove(name):
     return lambda folder: os.remove(os.path.join(folder, name))
 
 
-# (case, edit of the data folder, text on standard output, line on standard error)
+# (case, edit of the data folder, text on standard output, the line on standard error)
 CASES = [
     ("settings missing", remove("settings.xml"),
-     "couldnt find file settings.xml\n", "error: settings.xml: "),
+     "couldnt find file settings.xml\n", "error: settings.xml: cannot be read, or its top element is not root"),
     ("settings malformed", write("settings.xml", "<root><graphics w='640'"),
-     "couldnt find file settings.xml\n", "error: settings.xml: "),
+     "couldnt find file settings.xml\n", "error: settings.xml: cannot be read, or its top element is not root"),
     ("settings without root", write("settings.xml", "<Root/>"),
-     "couldnt find root(must be called root) element in settings.xml\n", "error: settings.xml: "),
+     "couldnt find root(must be called root) element in settings.xml\n", "error: settings.xml: cannot be read, or its top element is not root"),
     ("settings without playerglobal", replace("settings.xml", r"<playerglobal", "<other"),
-     "error! xml element playerglobal didnt load!\n", "error: settings.xml: "),
+     "error! xml element playerglobal didnt load!\n", "error: settings.xml: root has no playerglobal element"),
     ("settings without drag", replace("settings.xml", r'\sdrag="[^"]*"', ""),
-     "", "error: settings.xml: "),
+     "", "error: settings.xml: playerglobal has no attribute drag"),
     ("level missing", remove("skivolvl.xml"),
-     "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: "),
+     "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: the file is missing or is not well-formed XML"),
     ("level malformed", write("skivolvl.xml", "<root><verts>"),
-     "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: "),
+     "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: the file is missing or is not well-formed XML"),
     ("level without root", write("skivolvl.xml", "<level/>"),
-     "couldnt find root(must be called root) element in skivolvl.xml\n", "error: skivolvl.xml: "),
+     "couldnt find root(must be called root) element in skivolvl.xml\n", "error: skivolvl.xml: there is no top-level element named root"),
     ("level without starts", replace("skivolvl.xml", r"(</?)starts", r"\1startz", count=0),
-     "error! xml element starts didnt load!\n", "error: skivolvl.xml: "),
+     "error! xml element starts didnt load!\n", "error: skivolvl.xml: there is no starts element under root"),
     ("level vertex out of range", replace("skivolvl.xml", r'v1="\d+"', 'v1="99999"'),
-     "", "error: skivolvl.xml: "),
+     "", "error: skivolvl.xml: lines child 0: v1 is 99999, but there are 39 vertices"),
     ("level line out of range", replace("skivolvl.xml", r' l="\d+"', ' l="99999"'),
-     "", "error: skivolvl.xml: "),
+     "", "error: skivolvl.xml: polys child 0 side 0: l is 99999, but there are 59 lines"),
     ("level texture out of range", replace("skivolvl.xml", r'ftex="\d+"', 'ftex="99"'),
-     "", "error: skivolvl.xml: "),
+     "", "error: skivolvl.xml: polys child 0: ftex is 99, but there are 5 textures"),
     ("level vertex without y", replace("skivolvl.xml", r'(<\w+ x="[^"]*") y="[^"]*"', r"\1"),
-     "", "error: skivolvl.xml: "),
+     "", "error: skivolvl.xml: verts child 0 has no y attribute"),
     ("menu missing", remove("menu.xml"),
-     "couldnt find file menu.xml\n", "error: menu.xml: "),
+     "couldnt find file menu.xml\n", "error: menu.xml: cannot be read, or its top element is not root"),
     ("menu without logo", replace("menu.xml", r"<logo", "<logx"),
-     "error! xml element logo didnt load!\n", "error: menu.xml: "),
+     "error! xml element logo didnt load!\n", "error: menu.xml: root has no logo element"),
     ("menu item without name", replace("menu.xml", r'\sname="[^"]*"', ""),
-     "", "error: menu.xml: "),
+     "", "error: menu.xml: item 1 (mnuitem) has no name attribute"),
 ]
 
 
@@ -81,7 +81,7 @@ class BadFiles(GameTest):
                     self.assertIn(out, g.stdout())
                 lines = g.stderr().splitlines()
                 self.assertEqual(len(lines), 1, lines)
-                self.assertTrue(lines[0].startswith(err), lines)
+                self.assertEqual(lines[0], err)
                 self.assertNotIn("AddressSanitizer", g.stderr())
 
     def test_bad_level_at_reload_and_at_new_game(self):
