@@ -15,14 +15,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 declare -A seedfile=([fuzz_level]=skivolvl.xml [fuzz_menu]=menu.xml [fuzz_settings]=settings.xml)
 status=0
 for target in fuzz_level fuzz_menu fuzz_settings; do
-  corpus=build-fuzz/corpus/$target
+  # Absolute paths: the targets work in a folder of their own.
+  corpus=$PWD/build-fuzz/corpus/$target
   mkdir -p "$corpus"
   cp fuzz/seeds/$target/* "$corpus"/ 2>/dev/null || true
   cp "data/${seedfile[$target]}" "$corpus/data-${seedfile[$target]}"
   echo "== $target for ${seconds}s"
   if ! xvfb-run -a -s "-screen 0 640x480x24" env LD_PRELOAD="$dri" \
       "build-fuzz/fuzz/$target" -max_total_time="$seconds" -close_fd_mask=1 \
-      -dict=fuzz/xml.dict -artifact_prefix="build-fuzz/$target-" "$corpus" \
+      -dict="$PWD/fuzz/xml.dict" -artifact_prefix="$PWD/build-fuzz/$target-" "$corpus" \
       > "build-fuzz/$target.log" 2>&1; then
     echo "$target found a fault:"; tail -n 60 "build-fuzz/$target.log"; status=1
   else
