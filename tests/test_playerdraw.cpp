@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include "glex.h"
+#include "mainmod.h"
 #include "player.h"
 #include "workdir.h"
 
@@ -30,19 +31,8 @@ class PlayerDraw : public ::testing::Test {
 protected:
     void SetUp() override {
         openglwindow(W, H);
-        glViewport(0, 0, W, H);
         // The state the game sets once at start-up.
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.1f);
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        glClearColor(0.1f, 0, 0, 0);
-        glClearDepth(1);
+        InitGL(W, H);
         // The world scaled by a quarter, seen straight from above: window x is
         // 320 + 80 x, window y 240 + 60 y and depth 0.5 + 0.125 z, all exact.
         glMatrixMode(GL_PROJECTION);

@@ -15,6 +15,7 @@
 #include "glex.h"
 #include "glwindow.h"
 #include "level.h"
+#include "mainmod.h"
 #include "line2d.h"
 #include "poly2d.h"
 #include "workdir.h"
@@ -103,24 +104,8 @@ GLuint solidtexture(unsigned char r, unsigned char g, unsigned char b) {
 
 // The state the game sets once at start-up.
 void gamestate(int w, int h) {
-    glViewport(0, 0, w, h);
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
+    InitGL(w, h);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.1f);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(w) / h, 0.1, 100.0);
-    glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
 

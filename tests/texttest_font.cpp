@@ -13,6 +13,7 @@
 #include "SimpleFont.h"
 #include "glex.h"
 #include "glwindow.h"
+#include "mainmod.h"
 #include "workdir.h"
 
 namespace {
@@ -121,18 +122,7 @@ protected:
 
     void SetUp() override {
         openglwindow(W, W);
-        glViewport(0, 0, W, W);
-        // The game's fixed drawing state.
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.1f);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
+        InitGL(W, W);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
