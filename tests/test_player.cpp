@@ -547,7 +547,7 @@ TEST(PlayerCollision, PushTable) {
         {"heights 0.5 apart, 1.5 apart in the plan", 0, 1.5f, 0.5f, 0, 0, 0, 0.5f, 0.5f, 0, 1.5f + 0.02f, 0, -0.02f},
         {"centres exactly 2 apart", 2, 0, 0, 0, 0, 0, 0.5f, 0.5f, 2, 0, 0, 0},
         {"radius 5, 3 apart", 3, 0, 0, 0, 0, 0, 5, 5, 3, 0, 0, 0},
-        {"worked example", 1, 0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 1.02f, 0, -0.02f, 0},
+        {"one apart along x", 1, 0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 1.02f, 0, -0.02f, 0},
         {"same x and y", 4, -3, 0.2f, 4, -3, 0, 0.5f, 0.5f, 4, -3, 4, -3},
     };
     for (const ccase& c : cases) {
