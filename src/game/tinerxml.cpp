@@ -2,12 +2,28 @@
 
 #include <iostream>
 
-TiXmlElement* xmlfile::getxmlfirstelement(const char* xmlfile) {
+#include "xmldepth.h"
+
+bool loadxml(TiXmlDocument& doc) {
+    // A file that cannot be read, such as a folder, never reaches LoadFile, which
+    // would try to allocate the folder's nominal size.
+    const int nesting = xmlnesting(doc.Value());
+    if (nesting < 0 || nesting > MAXXMLDEPTH) {
+        // Left as a file that does not parse: empty, with an error.
+        doc.Clear();
+        doc.ClearError();
+        doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    return doc.LoadFile();
+}
+
+TiXmlElement* xmlfile::getxmlfirstelement(const char* filename) {
     // A document still open from an earlier file would otherwise be lost.
     endxml();
-    const char* name = xmlfile ? xmlfile : "";
+    const char* name = filename ? filename : "";
     xmlDoc = new TiXmlDocument(name);
-    if (!xmlDoc->LoadFile()) {
+    if (!loadxml(*xmlDoc)) {
         std::cout << "couldnt find file " << name << std::endl;
         endxml();
         return nullptr;

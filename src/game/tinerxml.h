@@ -14,10 +14,14 @@ public:
     xmlfile(const xmlfile&) = delete;
     xmlfile& operator=(const xmlfile&) = delete;
 
-    TiXmlElement* getxmlfirstelement(const char* xmlfile);
+    TiXmlElement* getxmlfirstelement(const char* filename);
     TiXmlElement* getelement(TiXmlElement* from, const char* name);
     int countchildren(TiXmlElement* of);
     void endxml();
 };
+
+// Loads doc from the file it was made for, refusing files that cannot be read
+// or nest deeper than MAXXMLDEPTH.
+bool loadxml(TiXmlDocument& doc);
 
 #endif
