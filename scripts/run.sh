@@ -2,8 +2,8 @@
 # Builds the game and starts it in its data folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target zorvane zorvane-text
+bash scripts/install-deps.sh play
+cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_TESTS=OFF >/dev/null
+cmake --build build-play -j"$(nproc)" --target zorvane zorvane-text
 cd data
-exec ../build/zorvane "$@"
+exec ../build-play/zorvane "$@"

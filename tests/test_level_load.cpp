@@ -1,5 +1,8 @@
 // Loading skivolvl.xml into the level: wall ranges, textures, craft, reloads,
 // and the files that cannot be loaded.
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +14,21 @@
 #include "glwindow.h"
 #include "level.h"
 #include "workdir.h"
+
+// Allocations larger than this fail, as when memory runs out.
+static size_t failabove = SIZE_MAX;
+
+static void* allocate(size_t size) {
+    void* p = size > failabove ? nullptr : std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void* operator new(size_t size) { return allocate(size); }
+void* operator new[](size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -362,11 +380,11 @@ struct badcase {
 
 const badcase badcases[] = {
     {"missing file", nullptr, nullptr, nullptr, "couldnt find file skivolvl.xml\n",
-     "skivolvl.xml: the file is missing or is not well-formed XML"},
+     "skivolvl.xml: there is no such file in %s, the working directory, where the game reads its files"},
     {"malformed", nullptr, nullptr, "<root><verts>", "couldnt find file skivolvl.xml\n",
-     "skivolvl.xml: the file is missing or is not well-formed XML"},
+     "skivolvl.xml: the file cannot be read or is not well-formed XML"},
     {"empty", nullptr, nullptr, "", "couldnt find file skivolvl.xml\n",
-     "skivolvl.xml: the file is missing or is not well-formed XML"},
+     "skivolvl.xml: the file cannot be read or is not well-formed XML"},
     {"no root", nullptr, nullptr, "<level/>", "couldnt find root(must be called root) element in skivolvl.xml\n",
      "skivolvl.xml: there is no top-level element named root"},
     {"no textures", "textures", "texturex", nullptr, "error! xml element textures didnt load!\n",
@@ -379,10 +397,6 @@ const badcase badcases[] = {
      "skivolvl.xml: there is no polys element under root"},
     {"no starts", "starts", "startx", nullptr, "error! xml element starts didnt load!\n",
      "skivolvl.xml: there is no starts element under root"},
-    {"no skytex", "<textures skytex=\"sky.tga\">", "<textures>", nullptr, "",
-     "skivolvl.xml: textures has no skytex attribute"},
-    {"no texture", "<t texture=\"t1.tga\"/>", "<t file=\"t1.tga\"/>", nullptr, "",
-     "skivolvl.xml: textures child 1 has no texture attribute"},
     {"no x", "<v x=\"0\" y=\"0\"/>", "<v y=\"0\"/>", nullptr, "", "skivolvl.xml: verts child 0 has no x attribute"},
     {"no y", "<v x=\"4\" y=\"4\"/>", "<v x=\"4\"/>", nullptr, "", "skivolvl.xml: verts child 2 has no y attribute"},
     {"no v1", "<l v1=\"1\" v2=\"2\"/>", "<l v2=\"2\"/>", nullptr, "",
@@ -449,7 +463,7 @@ TEST_F(levelload, badfilesloadnothingandsaywhy) {
         }
         std::string line;
         std::string out = capturestdout([&] { line = lvl.tryinit(keys); });
-        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(line, replaceall(c.line, "%s", dir.path));
         EXPECT_EQ(out, c.out);  // nothing loaded: not a single texture
         expectempty(lvl);
         lvl.close();
@@ -480,6 +494,58 @@ TEST_F(levelload, badsettingsfreewhattheloadbuilt) {
         expectempty(lvl);
         lvl.close();
     }
+}
+
+TEST_F(levelload, missingtextureattributesareunreadableimages) {
+    writetga("named.tga", 2, 2, false, [](int, int) { return rgba{10, 20, 30, 255}; });
+    std::string xml = replaceall(tworooms(), "<textures skytex=\"sky.tga\">", "<textures>");
+    xml = replaceall(xml, "<t texture=\"t0.tga\"/>", "<t texture=\"named.tga\"/>");
+    xml = replaceall(xml, "<t texture=\"t1.tga\"/>", "<t file=\"t1.tga\"/>");
+    const GLuint before = newid;
+    std::string out = capturestdout([&] { load(xml); });
+    EXPECT_EQ(lvl.gridtexid, static_cast<int>(before));
+    const int named = lvl.lvlpoly[0].floortex;
+    EXPECT_EQ(named, static_cast<int>(newid));
+    EXPECT_NE(named, lvl.gridtexid);
+    // The second missing name is the cached failure of the first.
+    EXPECT_EQ(lvl.lvlpoly[0].rooftex, lvl.gridtexid);
+    EXPECT_EQ(lvl.lvlpoly[0].l[0].ltexid, lvl.gridtexid);
+    EXPECT_NE(out.find("loading texture \nTEXTURE ERROR\nloading texture named.tga\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("loading texture \ntexture  alredy loaded"), std::string::npos) << out;
+    EXPECT_EQ(lvl.dudenum, 2);
+}
+
+// One polygon of 20000 sides on one line: its side array is the load's one large block.
+std::string manysides() {
+    std::string sides;
+    for (int n = 0; n < 20000; ++n) sides += "<s l=\"0\" tex=\"-1\"/>";
+    return "<root><textures skytex=\"sky.tga\"/><verts><v x=\"0\" y=\"0\"/><v x=\"0\" y=\"4\"/></verts>"
+           "<lines><l v1=\"0\" v2=\"1\"/></lines><polys><p floor=\"0\" roof=\"1\" ftex=\"-1\" rtex=\"-1\">" +
+           sides + "</p></polys><starts><s x=\"1\" y=\"1\" z=\"0\"/><s x=\"2\" y=\"2\" z=\"0\"/></starts></root>";
+}
+
+TEST_F(levelload, runningoutofmemoryloadsnothing) {
+    dir.write("skivolvl.xml", manysides());
+    std::string line;
+    failabove = 1 << 20;
+    capturestdout([&] { line = lvl.tryinit(keys); });
+    failabove = SIZE_MAX;
+    EXPECT_EQ(line, "skivolvl.xml: there is not enough memory to load it");
+    expectempty(lvl);
+    capturestdout([&] { line = lvl.tryinit(keys); });
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(lvl.lvlpoly[0].lnum, 20000);
+}
+
+TEST_F(levelload, initendstheprogramwhenmemoryrunsout) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    dir.write("skivolvl.xml", manysides());
+    EXPECT_EXIT(
+        {
+            failabove = 1 << 20;
+            lvl.init(keys);
+        },
+        ::testing::ExitedWithCode(2), "error: skivolvl\\.xml: there is not enough memory to load it");
 }
 
 TEST_F(levelload, initendstheprogramonabadfile) {

@@ -215,7 +215,7 @@ TEST_F(MenuTest, UnusableFilesLoadNothing) {
         const char* line;
     } cases[] = {
         {"missing", "", "couldnt find file menu.xml\n",
-         "menu.xml: cannot be read, or its top element is not root"},
+         "menu.xml: there is no such file in %s, the working directory, where the game reads its files"},
         {"malformed", "<root><menulist>" + good, "couldnt find file menu.xml\n",
          "menu.xml: cannot be read, or its top element is not root"},
         {"no root", "<menu><menulist>" + good + "</menulist>" + logo + "</menu>",
@@ -260,7 +260,9 @@ TEST_F(MenuTest, UnusableFilesLoadNothing) {
         } else {
             err = tryload(m, c.text);
         }
-        EXPECT_EQ(err, c.line);
+        std::string line = c.line;
+        if (line.find("%s") != std::string::npos) line.replace(line.find("%s"), 2, dir.path);
+        EXPECT_EQ(err, line);
         EXPECT_EQ(out, c.out);
         EXPECT_TRUE(m.menuitem.empty());
         EXPECT_TRUE(m.currentmenuitem == m.menuitem.end());

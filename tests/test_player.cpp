@@ -212,7 +212,8 @@ TEST_F(PlayerInit, UnusableFileLeavesTheCraftAlone) {
         std::string printed;
     };
     std::vector<failcase> cases = {
-        {"no file", false, "", "settings.xml: cannot be read, or its top element is not root",
+        {"no file", false, "",
+         "settings.xml: there is no such file in " + dir.path + ", the working directory, where the game reads its files",
          "couldnt find file settings.xml\n"},
         {"malformed", true, "<root><playerglobal drag=\"1\"", "settings.xml: cannot be read, or its top element is not root",
          "couldnt find file settings.xml\n"},
@@ -250,7 +251,7 @@ TEST(PlayerInitDeath, UnusableFileEndsTheProgram) {
     workdir dir;
     player p;
     EXPECT_EXIT(p.init(0, 0, 0), ::testing::ExitedWithCode(2),
-                "error: settings.xml: cannot be read, or its top element is not root");
+                "error: settings.xml: there is no such file in /tmp/zorvane-test-");
 }
 
 // A craft at rest with the file's settings, placed by hand so that no image is needed.

@@ -28,9 +28,9 @@ TEST(Soak, TwentyThousandFramesOfRandomPlayStayFinite) {
     InitGL(160, 120);
     workdir dir;
     for (const char* name : {"settings.xml", "skivolvl.xml", "img"}) dir.copydata(name);
-    static Uint8 keys[SDLK_LAST];
+    static Uint8 keystate[SDLK_LAST];
     level lvl;
-    capturestdout([&] { lvl.init(keys); });
+    capturestdout([&] { lvl.init(keystate); });
 
     const int controls[] = {SDLK_RSHIFT, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_UP,
                             SDLK_w, SDLK_s, SDLK_a, SDLK_d};
@@ -40,7 +40,7 @@ TEST(Soak, TwentyThousandFramesOfRandomPlayStayFinite) {
     for (int frame = 0; frame < 20000; ++frame) {
         if (coin(rng) < 3) {
             int k = controls[pick(rng)];
-            keys[k] = !keys[k];
+            keystate[k] = !keystate[k];
         }
         if (coin(rng) == 0) lvl.mmd(coin(rng) < 5, 0, 0);
         lvl.update(mouse(rng), 0);

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "glex.h"
 #include "mainmod.h"
 #include "workdir.h"
 

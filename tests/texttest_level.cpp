@@ -87,3 +87,45 @@ TEST_F(textlevel, TheTextLineStandsInTheTopLeftCorner) {
     EXPECT_GT(inside, 100);
     EXPECT_EQ(beside, 0);
 }
+
+TEST(textline, StandsOverAWallRightInFrontOfTheCamera) {
+    openglwindow();
+    workdir dir;
+    for (const char* name : {"settings.xml", "img", "font.tga"}) dir.copydata(name);
+    // A room whose far wall stands 3 units ahead of the camera, 5 behind the first craft.
+    dir.write("skivolvl.xml",
+              "<root><textures skytex=\"img/sky.png\"><t texture=\"img/wall.png\"/></textures>"
+              "<verts><v x=\"-10\" y=\"0\"/><v x=\"-10\" y=\"13\"/><v x=\"10\" y=\"13\"/><v x=\"10\" y=\"0\"/></verts>"
+              "<lines><l v1=\"0\" v2=\"1\"/><l v1=\"1\" v2=\"2\"/><l v1=\"2\" v2=\"3\"/><l v1=\"3\" v2=\"0\"/></lines>"
+              "<polys><p floor=\"0\" roof=\"10\" ftex=\"0\" rtex=\"0\">"
+              "<s l=\"0\" tex=\"0\"/><s l=\"1\" tex=\"0\"/><s l=\"2\" tex=\"0\"/><s l=\"3\" tex=\"0\"/></p></polys>"
+              "<starts><s x=\"0\" y=\"15\" z=\"0.25\"/><s x=\"5\" y=\"5\" z=\"0.25\"/></starts></root>");
+    Uint8 keystate[SDLK_LAST] = {};
+    level lvl;
+    capturestdout([&] { lvl.init(keystate); });
+    InitGL(640, 480);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glScalef(0.05f, 0.05f, 0.05f);
+    lvl.draw();
+    std::vector<rgba> frame = readframe(640, 480);
+    lvl.close();
+
+    // "hi " comes before the changing number: three pen moves of 12 in 512ths of the width.
+    const int hiwidth = 640 * 36 / 512, textheight = 480 / 32;
+    int white = 0;
+    for (int y = 480 - textheight; y < 480; ++y)
+        for (int x = 0; x < hiwidth; ++x) {
+            const rgba& p = frame[y * 640 + x];
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+        }
+    EXPECT_GT(white, 40) << white;
+    // The wall fills the view: below the line the frame is neither clear colour nor sky.
+    const rgba& centre = frame[240 * 640 + 320];
+    const rgba& corner = frame[(480 - 2 * textheight) * 640 + 8];
+    for (const rgba* p : {&centre, &corner}) {
+        EXPECT_GT(p->r, p->b);
+        EXPECT_NE(p->r, 25);
+    }
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}

@@ -1,16 +1,43 @@
 #include "gamefail.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <system_error>
 
-#include <SDL.h>
-
-#include "glex.h"
+#include "mainmod.h"
+#include "xmldepth.h"
 
 void gamefail(const std::string& what) {
-    std::fprintf(stderr, "error: %s\n", what.c_str());
+    // Console lines written before the error stay above it on a terminal.
     std::fflush(stdout);
-    glready = false;
-    SDL_Quit();
+    std::fprintf(stderr, "error: %s\n", what.c_str());
+    endsdl();
     std::exit(FAILSTATUS);
+}
+
+void loadorfail(const char* file, const std::function<std::string()>& load) {
+    std::string err;
+    try {
+        err = load();
+    } catch (const std::bad_alloc&) {
+        err = std::string(file) + ": there is not enough memory to load it";
+    }
+    if (!err.empty()) gamefail(err);
+}
+
+std::string unreadable(const char* file, const std::string& otherwise) {
+    struct stat st;
+    if (lstat(file, &st) != 0 && errno == ENOENT) {
+        std::error_code ec;
+        std::filesystem::path here = std::filesystem::current_path(ec);
+        return "there is no such file in " + (ec ? std::string(".") : here.string()) +
+               ", the working directory, where the game reads its files";
+    }
+    if (xmlnesting(file) > MAXXMLDEPTH) return "its elements nest more than " + std::to_string(MAXXMLDEPTH) + " deep";
+    return otherwise;
 }

@@ -1,8 +1,11 @@
 #include "level.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "gamefail.h"
 #include "glex.h"
@@ -50,13 +53,10 @@ struct sections {
 
 // Checks everything the load will read, so that a bad file loads nothing.
 std::string checklevel(const sections& s, int dudenum) {
-    std::string err = missing(s.textures, "textures", {"skytex"});
-    if (!err.empty()) return err;
+    // A missing skytex or texture names no image: the loader takes it as an unreadable one.
+    std::string err;
     int texnum = 0;
-    for (TiXmlElement* e = s.textures->FirstChildElement(); e; e = e->NextSiblingElement(), ++texnum) {
-        err = missing(e, "textures child " + std::to_string(texnum), {"texture"});
-        if (!err.empty()) return err;
-    }
+    for (TiXmlElement* e = s.textures->FirstChildElement(); e; e = e->NextSiblingElement()) ++texnum;
 
     int vertnum = 0;
     for (TiXmlElement* e = s.verts->FirstChildElement(); e; e = e->NextSiblingElement(), ++vertnum) {
@@ -75,8 +75,13 @@ std::string checklevel(const sections& s, int dudenum) {
         }
     }
 
+    // How many sides name each line, in all and within each polygon, bounds the wall ranges.
+    std::vector<long long> sidesonline(static_cast<size_t>(linenum), 0);
+    long long samepolygonpairs = 0;
+    long long sidenum = 0;
     int polynum = 0;
     for (TiXmlElement* e = s.polys->FirstChildElement(); e; e = e->NextSiblingElement(), ++polynum) {
+        std::vector<int> linesofpoly;
         std::string where = "polys child " + std::to_string(polynum);
         err = missing(e, where, {"floor", "roof", "ftex", "rtex"});
         if (!err.empty()) return err;
@@ -93,9 +98,29 @@ std::string checklevel(const sections& s, int dudenum) {
             if (l < 0 || l >= linenum) return badindex(sidewhere, "l", l, linenum, "line", "lines");
             int t = readint(c, "tex");
             if (t >= texnum) return badindex(sidewhere, "tex", t, texnum, "texture", "textures");
+            linesofpoly.push_back(l);
         }
         if (side == 0) return failline(where + " has no sides");
+        sidenum += side;
+        std::sort(linesofpoly.begin(), linesofpoly.end());
+        for (size_t at = 0; at < linesofpoly.size();) {
+            size_t end = at;
+            while (end < linesofpoly.size() && linesofpoly[end] == linesofpoly[at]) ++end;
+            const long long n = static_cast<long long>(end - at);
+            sidesonline[static_cast<size_t>(linesofpoly[at])] += n;
+            samepolygonpairs += n * n;
+            at = end;
+        }
     }
+    // Each ordered pair of sides of different polygons on one line appends at most
+    // 4 ranges, and a side without such a partner gets 1.
+    long long pairs = -samepolygonpairs;
+    for (long long n : sidesonline) pairs += n * n;
+    const long long rangebound = 4 * pairs + sidenum;
+    if (rangebound > MAXWALLRANGES)
+        return failline("its polygons share lines so often that their sides could get " +
+                        std::to_string(rangebound) + " wall ranges, more than the " +
+                        std::to_string(MAXWALLRANGES) + " a level may have");
 
     int startnum = 0;
     for (TiXmlElement* e = s.starts->FirstChildElement(); e && startnum < dudenum;
@@ -114,8 +139,7 @@ int texentry(int* textable, int index) { return index < 0 ? -1 : textable[index]
 }  // namespace
 
 void level::init(Uint8* keys) {
-    std::string err = tryinit(keys);
-    if (!err.empty()) gamefail(err);
+    loadorfail(LEVELFILE, [&] { return tryinit(keys); });
 }
 
 std::string level::tryinit(Uint8* keys) {
@@ -130,7 +154,8 @@ std::string level::tryinit(Uint8* keys) {
     if (!root) {
         // The document is gone either way; tell apart which lookup failed.
         TiXmlDocument probe(LEVELFILE);
-        if (!probe.LoadFile()) return failline("the file is missing or is not well-formed XML");
+        if (!loadxml(probe))
+            return failline(unreadable(LEVELFILE, "the file cannot be read or is not well-formed XML"));
         return failline("there is no top-level element named root");
     }
     sections s{};
@@ -147,92 +172,103 @@ std::string level::tryinit(Uint8* keys) {
         return err;
     }
 
-    gridtexid = LoadGLTexture(s.textures->Attribute("skytex"));
-    int texnum = doc.countchildren(s.textures);
-    int* textable = new int[texnum];
-    int ti = 0;
-    for (TiXmlElement* e = s.textures->FirstChildElement(); e; e = e->NextSiblingElement())
-        textable[ti++] = LoadGLTexture(e->Attribute("texture"));
+    // Running out of memory anywhere below loads nothing.
+    int* textable = nullptr;
+    try {
+        gridtexid = LoadGLTexture(s.textures->Attribute("skytex"));
+        int texnum = doc.countchildren(s.textures);
+        textable = new int[texnum];
+        int ti = 0;
+        for (TiXmlElement* e = s.textures->FirstChildElement(); e; e = e->NextSiblingElement())
+            textable[ti++] = LoadGLTexture(e->Attribute("texture"));
 
-    vertnum = doc.countchildren(s.verts);
-    lvlvert = new vector2d[vertnum];
-    int vi = 0;
-    for (TiXmlElement* e = s.verts->FirstChildElement(); e; e = e->NextSiblingElement(), ++vi)
-        lvlvert[vi].setpos(readdecimal(e, "x"), readdecimal(e, "y"));
+        vertnum = doc.countchildren(s.verts);
+        lvlvert = new vector2d[vertnum];
+        int vi = 0;
+        for (TiXmlElement* e = s.verts->FirstChildElement(); e; e = e->NextSiblingElement(), ++vi)
+            lvlvert[vi].setpos(readdecimal(e, "x"), readdecimal(e, "y"));
 
-    linenum = doc.countchildren(s.lines);
-    lvlline = new line2d[linenum];
-    int li = 0;
-    for (TiXmlElement* e = s.lines->FirstChildElement(); e; e = e->NextSiblingElement(), ++li)
-        lvlline[li].setup(lvlvert[readint(e, "v1")], lvlvert[readint(e, "v2")]);
+        linenum = doc.countchildren(s.lines);
+        lvlline = new line2d[linenum];
+        int li = 0;
+        for (TiXmlElement* e = s.lines->FirstChildElement(); e; e = e->NextSiblingElement(), ++li)
+            lvlline[li].setup(lvlvert[readint(e, "v1")], lvlvert[readint(e, "v2")]);
 
-    polynum = doc.countchildren(s.polys);
-    lvlpoly = new poly2d[polynum];
-    int pi = 0;
-    for (TiXmlElement* e = s.polys->FirstChildElement(); e; e = e->NextSiblingElement(), ++pi) {
-        poly2d& p = lvlpoly[pi];
-        p.lnum = doc.countchildren(e);
-        p.l = new lc[p.lnum];
-        p.floor = readdecimal(e, "floor");
-        p.roof = readdecimal(e, "roof");
-        p.floortex = texentry(textable, readint(e, "ftex"));
-        p.rooftex = texentry(textable, readint(e, "rtex"));
-        int k = 0;
-        for (TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement(), ++k) {
-            p.l[k].l = &lvlline[readint(c, "l")];
-            p.l[k].ltexid = texentry(textable, readint(c, "tex"));
+        polynum = doc.countchildren(s.polys);
+        lvlpoly = new poly2d[polynum];
+        int pi = 0;
+        for (TiXmlElement* e = s.polys->FirstChildElement(); e; e = e->NextSiblingElement(), ++pi) {
+            poly2d& p = lvlpoly[pi];
+            p.lnum = doc.countchildren(e);
+            p.l = new lc[p.lnum];
+            p.floor = readdecimal(e, "floor");
+            p.roof = readdecimal(e, "roof");
+            p.floortex = texentry(textable, readint(e, "ftex"));
+            p.rooftex = texentry(textable, readint(e, "rtex"));
+            int k = 0;
+            for (TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement(), ++k) {
+                p.l[k].l = &lvlline[readint(c, "l")];
+                p.l[k].ltexid = texentry(textable, readint(c, "tex"));
+            }
         }
+
+        dudenum = craftnum;
+        dude = new player[dudenum];
+
+        int j = 0;
+        for (TiXmlElement* e = s.starts->FirstChildElement(); e && j < dudenum && err.empty();
+             e = e->NextSiblingElement(), ++j)
+            err = dude[j].tryinit(readdecimal(e, "x"), readdecimal(e, "y"), readdecimal(e, "z"));
+
+        delete[] textable;
+        textable = nullptr;
+        doc.endxml();
+
+        if (err.empty()) {
+            for (int p = 0; p < polynum; ++p)
+                for (int k = 0; k < lvlpoly[p].lnum; ++k) {
+                    lvlpoly[p].l[k].low = lvlpoly[p].floor;
+                    lvlpoly[p].l[k].high = lvlpoly[p].roof;
+                }
+            for (int p = 0; p < polynum; ++p)
+                for (int k = 0; k < lvlpoly[p].lnum; ++k) lvlpoly[p].l[k].alone = true;
+            for (int p = 0; p < polynum; ++p) {
+                lvlpoly[p].getcentre();
+                lvlpoly[p].sortflipped();
+            }
+            for (int p = 0; p < polynum; ++p)
+                for (int q = 0; q < polynum; ++q) {
+                    if (q == p) continue;
+                    for (int a = 0; a < lvlpoly[p].lnum; ++a)
+                        for (int b = 0; b < lvlpoly[q].lnum; ++b)
+                            lvlpoly[p].l[a].checkagainst(lvlpoly[q].l[b]);
+                }
+            for (int p = 0; p < polynum; ++p)
+                for (int k = 0; k < lvlpoly[p].lnum; ++k)
+                    if (lvlpoly[p].l[k].alone)
+                        lvlpoly[p].l[k].range.push_back({lvlpoly[p].floor, lvlpoly[p].roof});
+        }
+    } catch (const std::bad_alloc&) {
+        err = failline("there is not enough memory to load it");
     }
-
-    dudenum = craftnum;
-    dude = new player[dudenum];
-
-    int j = 0;
-    for (TiXmlElement* e = s.starts->FirstChildElement(); e && j < dudenum; e = e->NextSiblingElement(), ++j) {
-        err = dude[j].tryinit(readdecimal(e, "x"), readdecimal(e, "y"), readdecimal(e, "z"));
-        if (!err.empty()) {
-            delete[] textable;
-            doc.endxml();
-            close();
-            vertnum = linenum = polynum = dudenum = 0;
-            return err;
-        }
+    if (!err.empty()) {
+        delete[] textable;
+        doc.endxml();
+        close();
+        vertnum = linenum = polynum = dudenum = 0;
+        return err;
     }
-
-    delete[] textable;
-    doc.endxml();
-
-    for (int p = 0; p < polynum; ++p)
-        for (int k = 0; k < lvlpoly[p].lnum; ++k) {
-            lvlpoly[p].l[k].low = lvlpoly[p].floor;
-            lvlpoly[p].l[k].high = lvlpoly[p].roof;
-        }
-    for (int p = 0; p < polynum; ++p)
-        for (int k = 0; k < lvlpoly[p].lnum; ++k) lvlpoly[p].l[k].alone = true;
-    for (int p = 0; p < polynum; ++p) {
-        lvlpoly[p].getcentre();
-        lvlpoly[p].sortflipped();
-    }
-    for (int p = 0; p < polynum; ++p)
-        for (int q = 0; q < polynum; ++q) {
-            if (q == p) continue;
-            for (int a = 0; a < lvlpoly[p].lnum; ++a)
-                for (int b = 0; b < lvlpoly[q].lnum; ++b) lvlpoly[p].l[a].checkagainst(lvlpoly[q].l[b]);
-        }
-    for (int p = 0; p < polynum; ++p)
-        for (int k = 0; k < lvlpoly[p].lnum; ++k)
-            if (lvlpoly[p].l[k].alone) lvlpoly[p].l[k].range.push_back({lvlpoly[p].floor, lvlpoly[p].roof});
 
     dude[0].setrgb(1, 0, 0);
 #ifdef ZORVANE_TEXT
-    dude[0].setdirkeys(304, 274, 276, 275);
+    dude[0].setdirkeys(SDLK_LSHIFT, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT);
 #else
-    dude[0].setdirkeys(303, 274, 276, 275);
+    dude[0].setdirkeys(SDLK_RSHIFT, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT);
 #endif
-    dude[0].setotherkeys(273, 305, 9);
+    dude[0].setotherkeys(SDLK_UP, SDLK_RCTRL, SDLK_TAB);
     dude[1].setrgb(0, 1, 1);
-    dude[1].setdirkeys(119, 115, 97, 100);
-    dude[1].setotherkeys(65, 65, 65);
+    dude[1].setdirkeys(SDLK_w, SDLK_s, SDLK_a, SDLK_d);
+    dude[1].setotherkeys(NOKEY, NOKEY, NOKEY);
 
     winpush = 0;
     winlimit = 1.0;

@@ -12,6 +12,13 @@
 
 const float WHYSCALE = 1.0f;
 
+// The second craft's jump, shoot and change keys: SDL 1.2 has no key with this value
+// (its letters are 97 to 122), so they are never pressed.
+const int NOKEY = 65;
+
+// A level whose sides could get more wall ranges than this is refused.
+const long long MAXWALLRANGES = 1000000;
+
 class level {
 public:
     float mx = 0;

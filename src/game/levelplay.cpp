@@ -68,8 +68,11 @@ void level::draw() {
     for (int i = 0; i < dudenum; ++i) dude[i].draw();
 
 #ifdef ZORVANE_TEXT
+    // The line lies at depth 0 of the 2D mode, behind walls near the camera.
     glColor3f(1, 1, 1);
+    glDisable(GL_DEPTH_TEST);
     myfont.PrintText(0, 0, "hi %i there!!", static_cast<int>(SDL_GetTicks()));
+    glEnable(GL_DEPTH_TEST);
 #endif
 }
 

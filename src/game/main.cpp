@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include "glex.h"
 #include "mainmod.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +23,6 @@ int main(int argc, char** argv) {
     }
 
     mylvl.close();
-    glready = false;
-    SDL_Quit();
+    endsdl();
     return 1;
 }

@@ -29,16 +29,16 @@ void DoUpdate() {
     my = static_cast<float>((h / 2 - mouse_y) * 0.7);
 #endif
 
-    if (keys[27]) {
+    if (keys[SDLK_ESCAPE]) {
         ingame = !ingame;
-        keys[27] = 0;
-        keys[273] = 0;
-        keys[274] = 0;
+        keys[SDLK_ESCAPE] = 0;
+        keys[SDLK_UP] = 0;
+        keys[SDLK_DOWN] = 0;
     }
 
     if (!ingame) {
-        if (keys[13]) {
-            keys[13] = 0;
+        if (keys[SDLK_RETURN]) {
+            keys[SDLK_RETURN] = 0;
             if (mymnu.cstring() == "newgame") {
                 mylvl.close();
                 mylvl.init(keys);
@@ -47,13 +47,13 @@ void DoUpdate() {
             }
             if (mymnu.cstring() == "exit") done = 1;
         }
-        if (keys[273]) {
+        if (keys[SDLK_UP]) {
             mymnu.prevmenuitem();
-            keys[273] = 0;
+            keys[SDLK_UP] = 0;
         }
-        if (keys[274]) {
+        if (keys[SDLK_DOWN]) {
             mymnu.nextmenuitem();
-            keys[274] = 0;
+            keys[SDLK_DOWN] = 0;
         }
     }
 

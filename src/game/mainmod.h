@@ -18,6 +18,8 @@ extern bool ingame;
 extern int done;
 extern level mylvl;
 extern menu mymnu;
+// True while an OpenGL context is open; nothing may call OpenGL otherwise.
+extern bool glready;
 
 // Millisecond clock read by TimeLeft; SDL_GetTicks unless a test replaces it.
 extern Uint32 (*ticksource)();
@@ -31,5 +33,7 @@ void DoUpdate();
 void DrawGLScene();
 void dispatchevent(const SDL_Event& event);
 void handleMousePress(Uint8 button, bool press);
+// Clears glready, then shuts SDL down; every way out of the game goes through it.
+void endsdl();
 
 #endif

@@ -22,14 +22,13 @@ menu::menu() : minum(0), currentmenuitem(menuitem.end()), clogo(0), logo{0, 0, 0
 menu::~menu() {}
 
 void menu::init() {
-    std::string err = tryinit();
-    if (!err.empty()) gamefail(err);
+    loadorfail(MENUFILE, [&] { return tryinit(); });
 }
 
 std::string menu::tryinit() {
     xmlfile mnuxml;
     TiXmlElement* parent = mnuxml.getxmlfirstelement(MENUFILE);
-    if (!parent) return failline("cannot be read, or its top element is not root");
+    if (!parent) return failline(unreadable(MENUFILE, "cannot be read, or its top element is not root"));
     TiXmlElement* mnulist = mnuxml.getelement(parent, "menulist");
     if (!mnulist) return failline("root has no menulist element");
     TiXmlElement* mnuitm = mnuxml.getelement(mnulist, "mnuitem");
@@ -82,6 +81,9 @@ void menu::draw() {
     const float drawscale = 0.05f;
     glScalef(drawscale, drawscale, drawscale);
     glTranslatef(-200, 300, -1300);
+    // A half turn about z, not a mirror: x and y both flip, so the quads keep the
+    // winding that face culling keeps, drawquad's images show upright and the
+    // items' y counts down the screen.
     glScalef(-1, -1, 1);
     for (std::list<menuitemT>::iterator it = menuitem.begin(); it != menuitem.end(); ++it) {
         glColor4f(1.0f, 1.0f, 1.0f, it == currentmenuitem ? 1.0f : 0.5f);

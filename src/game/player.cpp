@@ -13,9 +13,6 @@ const char* SETTINGSFILE = "settings.xml";
 
 std::string failline(const std::string& what) { return std::string(SETTINGSFILE) + ": " + what; }
 
-// The playerglobal attributes in the order they are read.
-const char* SETTINGNAMES[8] = {"drag", "radius", "accel", "steerspeed", "grip", "gravity", "minzvel", "jumppower"};
-
 }  // namespace
 
 player::player()
@@ -49,24 +46,32 @@ player::player()
 player::~player() {}
 
 void player::init(float x, float y, float z) {
-    std::string err = tryinit(x, y, z);
-    if (!err.empty()) gamefail(err);
+    loadorfail(SETTINGSFILE, [&] { return tryinit(x, y, z); });
 }
 
 std::string player::tryinit(float x, float y, float z) {
-    // All eight values are read before any is stored, so a bad file changes nothing.
-    float value[8];
+    // The playerglobal attributes in the order they are read, each with the field it sets.
+    struct setting {
+        const char* name;
+        float* field;
+    };
+    const setting fields[] = {{"drag", &drag}, {"radius", &pos.rad}, {"accel", &accel}, {"steerspeed", &steerspeed},
+                              {"grip", &grip}, {"gravity", &gravity}, {"minzvel", &minzvel}, {"jumppower", &jumppower}};
+    const int count = sizeof fields / sizeof fields[0];
+
+    // All values are read before any is stored, so a bad file changes nothing.
+    float value[count];
     {
         xmlfile settings;
         TiXmlElement* xGame = settings.getxmlfirstelement(SETTINGSFILE);
-        if (!xGame) return failline("cannot be read, or its top element is not root");
+        if (!xGame) return failline(unreadable(SETTINGSFILE, "cannot be read, or its top element is not root"));
         TiXmlElement* xPlayer = settings.getelement(xGame, "playerglobal");
         if (!xPlayer) return failline("root has no playerglobal element");
-        for (int i = 0; i < 8; ++i) {
-            const char* text = xPlayer->Attribute(SETTINGNAMES[i]);
+        for (int i = 0; i < count; ++i) {
+            const char* text = xPlayer->Attribute(fields[i].name);
             if (!text) {
                 settings.endxml();
-                return failline(std::string("playerglobal has no attribute ") + SETTINGNAMES[i]);
+                return failline(std::string("playerglobal has no attribute ") + fields[i].name);
             }
             value[i] = static_cast<float>(std::atof(text));
         }
@@ -74,14 +79,7 @@ std::string player::tryinit(float x, float y, float z) {
     }
 
     nopaintimer = 0;
-    drag = value[0];
-    pos.rad = value[1];
-    accel = value[2];
-    steerspeed = value[3];
-    grip = value[4];
-    gravity = value[5];
-    minzvel = value[6];
-    jumppower = value[7];
+    for (int i = 0; i < count; ++i) *fields[i].field = value[i];
 
     pos.teleport(x, y);
     pos.o.z = z;
@@ -115,19 +113,19 @@ void player::update() {}
 
 void player::dophys(float timestep) { pos.dophys(drag, timestep); }
 
-void player::applyforces(Uint8* key, float divstep) {
+void player::applyforces(Uint8* keystate, float divstep) {
     pos.o.z = pos.c.z;
     vector2d v(sinf(dirangle), cosf(dirangle));
 
     jumpingvel = jumpingvel - gravity / divstep;
     if (jumpingvel < minzvel) jumpingvel = minzvel;
-    if (key[jump] && onground) {
+    if (keystate[jump] && onground) {
         jumpingvel = jumppower;
-        key[jump] = 0;
+        keystate[jump] = 0;
     }
     pos.c.z = pos.c.z + jumpingvel / divstep;
 
-    if (key[dn]) {
+    if (keystate[dn]) {
         vector2d t = pos.o - pos.c;
         float sq = t.magsqr();
         if (sq != 0) {
@@ -139,10 +137,10 @@ void player::applyforces(Uint8* key, float divstep) {
 
     v.scalef(accel);
     v.divf(divstep);
-    if (key[up]) pos.c += v;
+    if (keystate[up]) pos.c += v;
 
-    if (key[rt]) dirangle = dirangle + steerspeed / divstep;
-    if (key[lt]) dirangle = dirangle - steerspeed / divstep;
+    if (keystate[rt]) dirangle = dirangle + steerspeed / divstep;
+    if (keystate[lt]) dirangle = dirangle - steerspeed / divstep;
 }
 
 void player::checkbounds() {

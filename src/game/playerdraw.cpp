@@ -9,6 +9,17 @@
 #include "SimpleFont.h"
 #endif
 
+namespace {
+
+// Heights of the speed bars, as a share of the window from its bottom: the
+// speed bar runs from BARSPLIT to BARTOP, the forward-speed bar below it from
+// BARBOTTOM to BARSPLIT.
+const float BARBOTTOM = 0.94f;
+const float BARSPLIT = 0.97f;
+const float BARTOP = 1.0f;
+
+}  // namespace
+
 void player::draw() {
     glColor3f(r, onground ? 1.0f : 0.0f, b);
     vector2d d = dirvec.scalefr(pos.rad);
@@ -48,18 +59,18 @@ void player::draw() {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glBegin(GL_QUADS);
-    glVertex3f(0, 0.97f, 0);
-    glVertex3f(drawvel, 0.97f, 0);
-    glVertex3f(drawvel, 1, 0);
-    glVertex3f(0, 1, 0);
+    glVertex3f(0, BARSPLIT, 0);
+    glVertex3f(drawvel, BARSPLIT, 0);
+    glVertex3f(drawvel, BARTOP, 0);
+    glVertex3f(0, BARTOP, 0);
     if (dotdiff < 0) {
         dotdiff = -dotdiff;
         glColor3f(1, 0, 0);
     }
-    glVertex3f(0, 0.94f, 0);
-    glVertex3f(dotdiff, 0.94f, 0);
-    glVertex3f(dotdiff, 0.97f, 0);
-    glVertex3f(0, 0.97f, 0);
+    glVertex3f(0, BARBOTTOM, 0);
+    glVertex3f(dotdiff, BARBOTTOM, 0);
+    glVertex3f(dotdiff, BARSPLIT, 0);
+    glVertex3f(0, BARSPLIT, 0);
     glEnd();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);

@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include "gamefail.h"
-#include "glex.h"
 #include "mainmod.h"
 #include "tinerxml.h"
 
@@ -42,7 +41,7 @@ void initvid(int width, int height, int fs) {
     if (fs != 0) flags |= SDL_FULLSCREEN;
     if (!SDL_SetVideoMode(width, height, 32, flags)) {
         std::fprintf(stderr, "Unable to create OpenGL screen: %s\n", SDL_GetError());
-        SDL_Quit();
+        endsdl();
         // Without a window nothing that follows can work.
         std::exit(FAILSTATUS);
     }
@@ -69,6 +68,11 @@ void InitGL(int Width, int Height) {
     glEnable(GL_CULL_FACE);
     glShadeModel(GL_SMOOTH);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+}
+
+void endsdl() {
+    glready = false;
+    SDL_Quit();
 }
 
 void InitGame() {

@@ -18,10 +18,10 @@ bool line2d::docol(physpoint& player, bool flip, float walltop)
     float tdist = len;
     if (tdist == 0.0f)
         tdist = 0.0001f;
-    vector2d dir = leq.divfr(tdist);
+    vector2d unitdir = leq.divfr(tdist);
     vector2d playervel = player.c - player.o;
     vector2d B = player.c - *p1;
-    float dist = dot(B, dir);
+    float dist = dot(B, unitdir);
     float test2 = crossz(*p2 - *p1, player.o - *p1);
 
     if (!(test2 < 0.0f) && !(flip && test2 > 0.0f) && walltop == FULLWALL)
@@ -34,7 +34,7 @@ bool line2d::docol(physpoint& player, bool flip, float walltop)
     if (dist < 0.0f)
         dist = 0.0f;
 
-    vector2d pointonline = *p1 + dir.scalefr(dist);
+    vector2d pointonline = *p1 + unitdir.scalefr(dist);
     vector2d vectortopoint = player.c - pointonline;
     float disttoline = vectortopoint.x * vectortopoint.x + vectortopoint.y * vectortopoint.y;
     if (!(disttoline < lthick * lthick))
@@ -58,7 +58,7 @@ bool line2d::docol(physpoint& player, bool flip, float walltop)
     } else {
         // Centre on the segment: no normal from it, so use the line's
         // perpendicular toward the side the point came from.
-        P = dir.getperp();
+        P = unitdir.getperp();
         if (test2 < 0.0f)
             P.scalef(-1.0f);
     }

@@ -4,9 +4,11 @@ void physpoint::dophys(float drag, float timediv)
 {
     vector2d v = c - o;
     o = c;
-    float keep = 1.0f - drag;
-    keep = keep / timediv;
-    float factor = 1.0f - keep;
+    // Share of the velocity lost this step; each stage is rounded to float on
+    // its own, and the paths depend on that.
+    float lost = 1.0f - drag;
+    lost = lost / timediv;
+    float factor = 1.0f - lost;
     v.scalef(factor);
     if (timediv == 1.0f) {
         c += v;

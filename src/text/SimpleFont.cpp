@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "glex.h"
+#include "mainmod.h"
 
 simplefontT myfont;
 

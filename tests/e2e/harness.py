@@ -85,15 +85,24 @@ class Game:
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def start(self, expect_window=True):
+    def start(self, expect_window=True, merged=False):
+        """Starts the program; merged sends both streams into one pipe, read by stdout()."""
         env = dict(os.environ)
         preload = env.pop("ZORVANE_CHILD_PRELOAD", "")
         if preload:
             env["LD_PRELOAD"] = preload
         self.out = open(self.path("stdout.log"), "wb")
         self.err = open(self.path("stderr.log"), "wb")
+        if merged:
+            self.reader = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=self.out)
+            stdout = stderr = self.reader.stdin
+        else:
+            self.reader = None
+            stdout, stderr = self.out, self.err
         self.proc = subprocess.Popen([self.binary], cwd=self.dir, env=env,
-                                     stdout=self.out, stderr=self.err, stdin=subprocess.DEVNULL)
+                                     stdout=stdout, stderr=stderr, stdin=subprocess.DEVNULL)
+        if merged:
+            self.reader.stdin.close()
         if expect_window:
             self.window = self.find_window()
             xdotool("mousemove", "--window", self.window, str(WIDTH // 2), str(HEIGHT // 2))
@@ -136,6 +145,8 @@ class Game:
         try:
             return self.proc.wait(timeout=timeout)
         finally:
+            if self.reader:
+                self.reader.wait(timeout=timeout)
             self.out.close()
             self.err.close()
 

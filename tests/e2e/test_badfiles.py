@@ -3,8 +3,11 @@ one line on standard error naming the file and the fault, and exit status 2."""
 
 import os
 import re
+import shutil
+import struct
 import time
 import unittest
+import zlib
 
 import harness
 from harness import GameTest
@@ -33,10 +36,43 @@ def remove(name):
     return lambda folder: os.remove(os.path.join(folder, name))
 
 
+def nested(depth):
+    return "<root>" + "<a>" * depth + "</a>" * depth + "</root>"
+
+
+def shared_lines(shared):
+    """Two polygons that each name line 0 `shared` times: 8 shared² + 2 shared wall ranges at most."""
+    sides = '<s l="0" tex="0"/>' * shared
+    return ('<root><textures skytex="img/sky.png"><t texture="img/wall.png"/></textures>'
+            '<verts><v x="0" y="0"/><v x="0" y="4"/></verts><lines><l v1="0" v2="1"/></lines><polys>'
+            '<p floor="0" roof="4" ftex="0" rtex="0">%s</p><p floor="0" roof="4" ftex="0" rtex="0">%s</p>'
+            '</polys><starts><s x="1" y="1" z="0.25"/><s x="2" y="2" z="0.25"/></starts></root>' % (sides, sides))
+
+
+def png(width, height):
+    """A grey RGB PNG of the given size."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = (b"\0" + b"\x80" * 3 * width) * height
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def write_bytes(name, data):
+    def edit(folder):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    return edit
+
+
+def make_pipe(name):
+    return lambda folder: os.mkfifo(os.path.join(folder, name))
+
+
 # (case, edit of the data folder, text on standard output, the line on standard error)
 CASES = [
     ("settings missing", remove("settings.xml"),
-     "couldnt find file settings.xml\n", "error: settings.xml: cannot be read, or its top element is not root"),
+     "couldnt find file settings.xml\n", "error: settings.xml: there is no such file in {dir}, the working directory, where the game reads its files"),
     ("settings malformed", write("settings.xml", "<root><graphics w='640'"),
      "couldnt find file settings.xml\n", "error: settings.xml: cannot be read, or its top element is not root"),
     ("settings without root", write("settings.xml", "<Root/>"),
@@ -46,9 +82,9 @@ CASES = [
     ("settings without drag", replace("settings.xml", r'\sdrag="[^"]*"', ""),
      "", "error: settings.xml: playerglobal has no attribute drag"),
     ("level missing", remove("skivolvl.xml"),
-     "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: the file is missing or is not well-formed XML"),
+     "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: there is no such file in {dir}, the working directory, where the game reads its files"),
     ("level malformed", write("skivolvl.xml", "<root><verts>"),
-     "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: the file is missing or is not well-formed XML"),
+     "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: the file cannot be read or is not well-formed XML"),
     ("level without root", write("skivolvl.xml", "<level/>"),
      "couldnt find root(must be called root) element in skivolvl.xml\n", "error: skivolvl.xml: there is no top-level element named root"),
     ("level without starts", replace("skivolvl.xml", r"(</?)starts", r"\1startz", count=0),
@@ -62,11 +98,26 @@ CASES = [
     ("level vertex without y", replace("skivolvl.xml", r'(<\w+ x="[^"]*") y="[^"]*"', r"\1"),
      "", "error: skivolvl.xml: verts child 0 has no y attribute"),
     ("menu missing", remove("menu.xml"),
-     "couldnt find file menu.xml\n", "error: menu.xml: cannot be read, or its top element is not root"),
+     "couldnt find file menu.xml\n", "error: menu.xml: there is no such file in {dir}, the working directory, where the game reads its files"),
     ("menu without logo", replace("menu.xml", r"<logo", "<logx"),
      "error! xml element logo didnt load!\n", "error: menu.xml: root has no logo element"),
     ("menu item without name", replace("menu.xml", r'\sname="[^"]*"', ""),
      "", "error: menu.xml: item 1 (mnuitem) has no name attribute"),
+    ("menu nested 200000 deep", write("menu.xml", nested(200000)),
+     "couldnt find file menu.xml\n", "error: menu.xml: its elements nest more than 256 deep"),
+    ("no data files", lambda folder: [shutil.rmtree(os.path.join(folder, n)) if n == "img" else
+                                      os.remove(os.path.join(folder, n)) for n in os.listdir(folder)],
+     "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: there is no such file in {dir}, the working directory, where the game reads its files"),
+    ("level past the wall range limit", write("skivolvl.xml", shared_lines(354)),
+     "", "error: skivolvl.xml: its polygons share lines so often that their sides could get 1003236 wall ranges,"
+     " more than the 1000000 a level may have"),
+]
+
+# Images the game cannot show: it says "TEXTURE ERROR" and plays on.
+UNSHOWABLE = [
+    ("craft image taller than OpenGL holds", write_bytes("img/player.png", png(1, 16385))),
+    ("sky is a pipe", lambda folder: (os.remove(os.path.join(folder, "img/sky.png")),
+                                      make_pipe("img/sky.png")(folder))),
 ]
 
 
@@ -81,18 +132,43 @@ class BadFiles(GameTest):
                     self.assertIn(out, g.stdout())
                 lines = g.stderr().splitlines()
                 self.assertEqual(len(lines), 1, lines)
-                self.assertEqual(lines[0], err)
+                self.assertEqual(lines[0], err.format(dir=g.dir))
                 self.assertNotIn("AddressSanitizer", g.stderr())
 
     def test_bad_level_at_reload_and_at_new_game(self):
+        edits = [("missing", remove("skivolvl.xml")), ("nested 200000 deep", write("skivolvl.xml", nested(200000))),
+                 ("past the wall range limit", write("skivolvl.xml", shared_lines(354)))]
         for trigger in ("F4", "Return"):
-            with self.subTest(trigger):
-                g = self.game().start()
-                remove("skivolvl.xml")(g.dir)
-                g.key(trigger)
-                self.assertEqual(g.wait(), 2)
-                self.assertIn("couldnt find file skivolvl.xml\n", g.stdout())
-                self.assertEqual(g.stderr().splitlines()[-1][:21], "error: skivolvl.xml: ")
+            for case, edit in edits:
+                with self.subTest(trigger=trigger, case=case):
+                    g = self.game().start()
+                    edit(g.dir)
+                    g.key(trigger)
+                    self.assertEqual(g.wait(), 2)
+                    lines = g.stderr().splitlines()
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertEqual(lines[0][:21], "error: skivolvl.xml: ")
+
+    def test_unshowable_images_play_on(self):
+        for case, edit in UNSHOWABLE:
+            with self.subTest(case):
+                g = self.game(edit=edit).start()
+                g.key("Return")
+                g.key("F4")
+                time.sleep(0.3)
+                self.assertIn("TEXTURE ERROR\n", g.stdout())
+                g.close_request()
+                self.assertEqual(g.wait(), 1)
+                self.assertEqual(g.stderr(), "")
+
+    def test_error_line_comes_after_console_output(self):
+        # The last console output before this failure is an "alredy loaded" with no line end.
+        g = self.game(edit=replace("menu.xml", r'\sname="[^"]*"', ""))
+        g.start(expect_window=False, merged=True)
+        self.assertEqual(g.wait(), 2)
+        text = g.stdout()
+        self.assertIn("texture img/player.png alredy loaded", text)
+        self.assertTrue(text.endswith("error: menu.xml: item 1 (mnuitem) has no name attribute\n"), text[-200:])
 
 
 if __name__ == "__main__":

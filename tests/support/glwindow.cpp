@@ -6,7 +6,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
-#include "glex.h"
+#include "mainmod.h"
 
 void openglwindow(int width, int height) {
     static bool open = false;

@@ -1,7 +1,9 @@
 #include "workdir.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +62,32 @@ void writetga(const std::string& name, int width, int height, bool alpha,
             out.put(static_cast<char>(p.b)).put(static_cast<char>(p.g)).put(static_cast<char>(p.r));
             if (alpha) out.put(static_cast<char>(p.a));
         }
+}
+
+void writepng(const std::string& name, int width, int height) {
+    const std::string row = '\0' + std::string(static_cast<size_t>(width) * 3, '\x80');
+    std::string raw;
+    for (int y = 0; y < height; ++y) raw += row;
+    uLongf packed = compressBound(raw.size());
+    std::string idat(packed, '\0');
+    if (compress(reinterpret_cast<Bytef*>(&idat[0]), &packed, reinterpret_cast<const Bytef*>(raw.data()),
+                 raw.size()) != Z_OK)
+        throw std::runtime_error("compress failed");
+    idat.resize(packed);
+
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    std::ofstream out(name, std::ios::binary);
+    out << "\x89PNG\r\n\x1a\n";
+    auto chunk = [&](const char* type, const std::string& data) {
+        const std::string body = type + data;
+        out << be32(static_cast<uint32_t>(data.size())) << body
+            << be32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                static_cast<uInt>(body.size()))));
+    };
+    chunk("IHDR", be32(static_cast<uint32_t>(width)) + be32(static_cast<uint32_t>(height)) +
+                      std::string{8, 2, 0, 0, 0});
+    chunk("IDAT", idat);
+    chunk("IEND", "");
 }
 
 std::string capturestdout(const std::function<void()>& fn) {

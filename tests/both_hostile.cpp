@@ -1,0 +1,142 @@
+// Hostile data files through the real loaders: each either loads with "TEXTURE ERROR"
+// for what it cannot show, or is refused with its line, and none crashes or hangs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include <SDL.h>
+
+#include "glex.h"
+#include "level.h"
+#include "mainmod.h"
+#include "menu.h"
+#include "player.h"
+#include "workdir.h"
+
+namespace {
+
+std::string nested(int depth) {
+    std::string s = "<root>";
+    for (int n = 0; n < depth; ++n) s += "<a>";
+    for (int n = 0; n < depth; ++n) s += "</a>";
+    return s + "</root>";
+}
+
+// Two polygons that each name line 0 `shared` times, and a third run of `alone`
+// sides of the first on line 1: the sides could get 8 shared² + 2 shared + alone ranges.
+std::string sharedlines(int shared, int alone) {
+    std::string a, b;
+    for (int n = 0; n < shared; ++n) {
+        a += "<s l=\"0\" tex=\"0\"/>";
+        b += "<s l=\"0\" tex=\"0\"/>";
+    }
+    for (int n = 0; n < alone; ++n) a += "<s l=\"1\" tex=\"0\"/>";
+    return "<root><textures skytex=\"img/sky.png\"><t texture=\"img/wall.png\"/></textures>"
+           "<verts><v x=\"0\" y=\"0\"/><v x=\"0\" y=\"4\"/><v x=\"4\" y=\"4\"/></verts>"
+           "<lines><l v1=\"0\" v2=\"1\"/><l v1=\"1\" v2=\"2\"/></lines><polys>"
+           "<p floor=\"0\" roof=\"4\" ftex=\"0\" rtex=\"0\">" +
+           a + "</p><p floor=\"0\" roof=\"4\" ftex=\"0\" rtex=\"0\">" + b +
+           "</p></polys><starts><s x=\"1\" y=\"1\" z=\"0.25\"/><s x=\"2\" y=\"2\" z=\"0.25\"/></starts></root>";
+}
+
+long long rangesof(const level& lvl) {
+    long long n = 0;
+    for (int p = 0; p < lvl.polynum; ++p)
+        for (int k = 0; k < lvl.lvlpoly[p].lnum; ++k) n += static_cast<long long>(lvl.lvlpoly[p].l[k].range.size());
+    return n;
+}
+
+enum loader { LEVEL, MENU, SETTINGS };
+
+struct hostile {
+    const char* what;
+    std::function<void(const workdir&)> edit;
+    loader load;
+    const char* line;  // empty: it loads
+    const char* out;   // a text standard output must hold
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+const std::string deep = nested(200000);
+
+const hostile cases[] = {
+    {"settings nested 200000 deep", [](const workdir& d) { d.write("settings.xml", deep); }, SETTINGS,
+     "settings.xml: its elements nest more than 256 deep", "couldnt find file settings.xml\n"},
+    {"level nested 200000 deep", [](const workdir& d) { d.write("skivolvl.xml", deep); }, LEVEL,
+     "skivolvl.xml: its elements nest more than 256 deep", "couldnt find file skivolvl.xml\n"},
+    {"menu nested 200000 deep", [](const workdir& d) { d.write("menu.xml", deep); }, MENU,
+     "menu.xml: its elements nest more than 256 deep", "couldnt find file menu.xml\n"},
+    {"craft image taller than OpenGL holds",
+     [](const workdir&) {
+         GLint most = 0;
+         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+         writepng("img/player.png", 1, most + 1);
+     },
+     LEVEL, "", "TEXTURE ERROR\n"},
+    {"level texture is a pipe",
+     [](const workdir& d) {
+         ASSERT_EQ(mkfifo("pipe.png", 0600), 0);
+         d.write("skivolvl.xml", replaced(sharedlines(1, 0), "img/wall.png", "pipe.png"));
+     },
+     LEVEL, "", "TEXTURE ERROR\n"},
+    {"level just within the wall range limit",
+     [](const workdir& d) { d.write("skivolvl.xml", sharedlines(353, 1000000 - 8 * 353 * 353 - 2 * 353)); }, LEVEL,
+     "", ""},
+    {"level one past the wall range limit",
+     [](const workdir& d) { d.write("skivolvl.xml", sharedlines(353, 1000000 - 8 * 353 * 353 - 2 * 353 + 1)); },
+     LEVEL,
+     "skivolvl.xml: its polygons share lines so often that their sides could get 1000001 wall ranges, more than "
+     "the 1000000 a level may have",
+     ""},
+};
+
+}  // namespace
+
+TEST(hostilefiles, loadorrefusewithoutcrashorhang) {
+    openglwindow();
+    alarm(120);  // a loader that blocks ends the run instead of hanging it
+    for (const hostile& c : cases) {
+        SCOPED_TRACE(c.what);
+        workdir dir;
+        for (const char* name : {"settings.xml", "skivolvl.xml", "menu.xml", "img", "font.tga"}) dir.copydata(name);
+        c.edit(dir);
+        Uint8 keystate[SDLK_LAST] = {};
+        std::string line;
+        std::string out;
+        if (c.load == LEVEL) {
+            level lvl;
+            out = capturestdout([&] { line = lvl.tryinit(keystate); });
+            if (line.empty()) {
+                EXPECT_LE(rangesof(lvl), MAXWALLRANGES);
+                EXPECT_EQ(lvl.dudenum, 2);
+            } else {
+                EXPECT_EQ(lvl.lvlpoly, nullptr);
+                EXPECT_EQ(lvl.dude, nullptr);
+            }
+            lvl.close();
+        } else if (c.load == MENU) {
+            menu mnu;
+            out = capturestdout([&] { line = mnu.tryinit(); });
+            EXPECT_TRUE(mnu.menuitem.empty());
+        } else {
+            w = 123;
+            player craft;
+            out = capturestdout([&] {
+                readgraphics();
+                line = craft.tryinit(0, 0, 0);
+            });
+            EXPECT_EQ(w, 123);  // the window keeps its size
+        }
+        EXPECT_EQ(line, c.line);
+        EXPECT_NE(out.find(c.out), std::string::npos) << out;
+    }
+    alarm(0);
+}
