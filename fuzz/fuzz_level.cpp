@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsetup();
+    cachescope scope;
     fuzzwrite("skivolvl.xml", data, size);
     static Uint8 keys[SDLK_LAST];
     level lvl;

@@ -4,6 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsetup();
+    cachescope scope;
     fuzzwrite("menu.xml", data, size);
     menu mnu;
     if (mnu.tryinit().empty()) {

@@ -1,29 +1,63 @@
 #!/usr/bin/env bash
-# Fuzzes the level, menu and settings loaders with libFuzzer (clang, AddressSanitizer,
+# Fuzzes the level, menu, settings and image loaders with libFuzzer (clang, AddressSanitizer,
 # UndefinedBehaviorSanitizer) on a virtual display. Usage: scripts/fuzz.sh [SECONDS-PER-TARGET]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+targets=(fuzz_level fuzz_menu fuzz_settings fuzz_image)
 bash scripts/install-deps.sh
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DZORVANE_FUZZ=ON -DZORVANE_SANITIZE=ON -DZORVANE_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_level fuzz_menu fuzz_settings
+cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
+
+# The targets' working folders go here, so that not even a crashed run leaves them in /tmp.
+tmp=$PWD/build-fuzz/tmp
+rm -rf "$tmp"
+mkdir -p "$tmp"
+trap 'rm -rf "$tmp"' EXIT
+
+# A few tiny images of each depth the loader uploads as it is or converts first.
+imageseeds() {
+  local to=$1 colours=(-size 4x2 gradient:red-blue -strip) grey=(-size 4x2 gradient: -strip -colorspace Gray)
+  local halfalpha=(-alpha set -channel A -evaluate set 50% +channel)
+  convert "${colours[@]}" PNG8:"$to/palette.png"
+  convert "${grey[@]}" -define png:color-type=0 -define png:bit-depth=8 PNG:"$to/grey.png"
+  convert "${grey[@]}" -transparent "gray(0)" -define png:color-type=0 -define png:bit-depth=8 \
+    PNG:"$to/grey-keyed.png"
+  convert "${grey[@]}" "${halfalpha[@]}" -define png:color-type=4 PNG:"$to/grey-alpha.png"
+  convert "${colours[@]}" -depth 16 PNG48:"$to/rgb48.png"
+  convert "${colours[@]}" PNG24:"$to/rgb.png"
+  convert "${colours[@]}" "${halfalpha[@]}" PNG32:"$to/rgba.png"
+  convert "${colours[@]}" -compress none TGA:"$to/rgb.tga"
+  convert "${colours[@]}" -define bmp:subtype=RGB565 BMP3:"$to/rgb565.bmp"
+}
 
 dri=$(ls /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 declare -A seedfile=([fuzz_level]=skivolvl.xml [fuzz_menu]=menu.xml [fuzz_settings]=settings.xml)
+# Element nesting deeper than the XML access allows (256).
+nest=$(printf '<n>%.0s' {1..300})$(printf '</n>%.0s' {1..300})
 status=0
-for target in fuzz_level fuzz_menu fuzz_settings; do
+for target in "${targets[@]}"; do
   # Absolute paths: the targets work in a folder of their own.
   corpus=$PWD/build-fuzz/corpus/$target
   mkdir -p "$corpus"
-  cp fuzz/seeds/$target/* "$corpus"/ 2>/dev/null || true
-  cp "data/${seedfile[$target]}" "$corpus/data-${seedfile[$target]}"
+  options=()
+  if [ "$target" = fuzz_image ]; then
+    imageseeds "$corpus"
+  else
+    cp fuzz/seeds/$target/* "$corpus"/ 2>/dev/null || true
+    for seed in fuzz/seeds/$target/*; do
+      sed "s|<root>|<root>$nest|" "$seed" > "$corpus/deep-$(basename "$seed")"
+    done
+    cp "data/${seedfile[$target]}" "$corpus/data-${seedfile[$target]}"
+    options=(-dict="$PWD/fuzz/xml.dict" -max_len=65536)
+  fi
   echo "== $target for ${seconds}s"
-  if ! xvfb-run -a -s "-screen 0 640x480x24" env LD_PRELOAD="$dri" \
-      "build-fuzz/fuzz/$target" -max_total_time="$seconds" -close_fd_mask=1 \
-      -dict="$PWD/fuzz/xml.dict" -artifact_prefix="$PWD/build-fuzz/$target-" "$corpus" \
+  if ! TMPDIR="$tmp" xvfb-run -a -s "-screen 0 640x480x24" env LD_PRELOAD="$dri" \
+      "build-fuzz/fuzz/$target" -max_total_time="$seconds" -close_fd_mask=1 "${options[@]}" \
+      -artifact_prefix="$PWD/build-fuzz/$target-" "$corpus" \
       > "build-fuzz/$target.log" 2>&1; then
     echo "$target found a fault:"; tail -n 60 "build-fuzz/$target.log"; status=1
   else

@@ -1,7 +1,12 @@
 // The texture loader with its cache, drawquad and the 2D mode, on a real context.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,23 @@
 #include "workdir.h"
 
 namespace fs = std::filesystem;
+
+// GLU reads one pixel past the last one when it scales an image's height alone;
+// this stand-in reads it first, so that the sanitizer build catches a loader that
+// hands over bytes without room for it.
+GLint GLAPIENTRY gluBuild2DMipmaps(GLenum target, GLint components, GLsizei width, GLsizei height, GLenum format,
+                                   GLenum type, const void* data) {
+    using build = GLint(GLAPIENTRY*)(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
+    static const build glu = reinterpret_cast<build>(dlsym(RTLD_NEXT, "gluBuild2DMipmaps"));
+    if (width > 0 && height > 0 && type == GL_UNSIGNED_BYTE) {
+        const int pixel = format == GL_RGBA ? 4 : 3;
+        const size_t stride = (static_cast<size_t>(width) * pixel + 3) & ~size_t(3);
+        const volatile unsigned char* past =
+            static_cast<const unsigned char*>(data) + stride * (height - 1) + static_cast<size_t>(width) * pixel;
+        for (int k = 0; k < pixel; ++k) (void)past[k];
+    }
+    return glu(target, components, width, height, format, type, data);
+}
 
 namespace {
 
@@ -206,6 +228,36 @@ TEST_F(Glex, OtherDepthsAreConvertedBeforeTheUpload) {
     }
 }
 
+// A TGA header may promise rows of no pixels; converting them reads and writes none.
+TEST_F(Glex, ConvertedImageWithoutWidthLoadsEmpty) {
+    std::string header(18, '\0');
+    header[2] = 2;    // uncompressed true colour
+    header[14] = 2;   // two rows
+    header[16] = 16;  // of 16-bit pixels
+    dir.write("nowidth.tga", header);
+    const GLuint last = newid;
+    int id = load("nowidth.tga");
+    EXPECT_EQ(out, "loading texture nowidth.tga\n");
+    EXPECT_NE(newid, last);
+    EXPECT_EQ(static_cast<GLuint>(id), newid);
+    EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), 0);
+    EXPECT_EQ(glerrors(), 0);
+}
+
+// Widths of a power of two over other heights are the sizes GLU scales in height alone.
+TEST_F(Glex, ImageScaledInHeightLoads) {
+    for (bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha);
+        const std::string name = alpha ? "scaled32.tga" : "scaled24.tga";
+        writetga(name, 4, 3, alpha, [](int, int) { return rgba{200, 100, 50, 255}; });
+        int id = load(name);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(out, "loading texture " + name + "\n");
+        EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), 4);
+        EXPECT_EQ(glerrors(), 0);
+    }
+}
+
 TEST_F(Glex, FailureGivesTheNewestTextureEvenAfterAnOlderHit) {
     put("quad24.png", "a.png");
     put("quad32.png", "b.png");
@@ -278,6 +330,57 @@ GLint getint(GLenum which) {
     GLint v = -1;
     glGetIntegerv(which, &v);
     return v;
+}
+
+// Images OpenGL cannot hold and names that are no regular file fail like an
+// unreadable image; a pipe must not block the loader.
+TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
+    const int most = getint(GL_MAX_TEXTURE_SIZE);
+    ASSERT_GT(most, 0);
+    struct {
+        const char* name;
+        std::function<void()> make;
+        bool loads;
+    } cases[] = {
+        {"tall.png", [&] { writepng("tall.png", 1, most + 1); }, false},
+        {"wide.png", [&] { writepng("wide.png", most + 1, 1); }, false},
+        {"pipe.png", [] { ASSERT_EQ(mkfifo("pipe.png", 0600), 0); }, false},
+        {"folder.png", [] { fs::create_directory("folder.png"); }, false},
+        {"/dev/zero", [] {}, false},
+        // SDL 1.2 makes no surface 16384 or more wide, so the edge case stands upright.
+        {"edge.png", [&] { writepng("edge.png", 1, most); }, true},
+    };
+    // A blocked loader ends the program instead of the test run (SDL ignores SIGALRM).
+    void (*previous)(int) = std::signal(SIGALRM, SIG_DFL);
+    alarm(30);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const GLuint last = newid;
+        const size_t before = texlist.size();
+        int id = load(c.name);
+        ASSERT_EQ(texlist.size(), before + 1);
+        EXPECT_EQ(texlist.front().texname, c.name);
+        EXPECT_EQ(texlist.front().id, id);
+        if (c.loads) {
+            EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\n");
+            EXPECT_GT(id, 0);
+            EXPECT_NE(newid, last);
+            EXPECT_EQ(static_cast<GLuint>(id), newid);
+            EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), 1);
+            EXPECT_EQ(levelparam(0, GL_TEXTURE_HEIGHT), most);
+        } else {
+            EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\nTEXTURE ERROR\n");
+            EXPECT_EQ(id, static_cast<int>(last));
+            EXPECT_EQ(newid, last);
+            EXPECT_EQ(load(c.name), id);
+            EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\ntexture " + c.name + " alredy loaded");
+            EXPECT_EQ(texlist.size(), before + 1);
+        }
+        EXPECT_EQ(glerrors(), 0);
+    }
+    alarm(0);
+    std::signal(SIGALRM, previous);
 }
 
 TEST_F(Glex, Go2dAndLeave2dRestoreBothMatrices) {

@@ -1,5 +1,10 @@
 #include "glex.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -10,7 +15,6 @@
 
 std::list<texidS> texlist;
 GLuint newid = 0;
-bool glready = false;
 
 // Scan cursor of the cache lookup.
 static std::list<texidS>::iterator i;
@@ -38,14 +42,18 @@ Uint32 pixelat(const SDL_Surface* s, int x, int y) {
     }
 }
 
+// gluBuild2DMipmaps reads one pixel past the last when it scales the height
+// alone, so the bytes handed to it end with a spare pixel.
+const size_t sparebytes = 4;
+
 // Bytes R,G,B(,A) per pixel, each row padded to 4 bytes as OpenGL unpacks it.
 std::vector<Uint8> tobytes(SDL_Surface* s, int components) {
     const int stride = (s->w * components + 3) & ~3;
-    std::vector<Uint8> out(static_cast<size_t>(stride) * s->h, 0);
+    std::vector<Uint8> out(static_cast<size_t>(stride) * s->h + sparebytes, 0);
     const bool keyed = (s->flags & SDL_SRCCOLORKEY) != 0;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
-        Uint8* row = &out[static_cast<size_t>(y) * stride];
+        Uint8* row = out.data() + static_cast<size_t>(y) * stride;
         for (int x = 0; x < s->w; ++x) {
             Uint32 v = pixelat(s, x, y);
             Uint8 r, g, b, a;
@@ -60,6 +68,48 @@ std::vector<Uint8> tobytes(SDL_Surface* s, int components) {
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return out;
+}
+
+// The rows of a 24- or 32-bit surface as they lie: SDL pads them to 4 bytes too.
+std::vector<Uint8> copybytes(SDL_Surface* s) {
+    const size_t size = static_cast<size_t>(s->pitch) * s->h;
+    std::vector<Uint8> out(size + sparebytes, 0);
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    if (size > 0) std::memcpy(out.data(), s->pixels, size);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return out;
+}
+
+// Decodes regular files only: a pipe would block the decoder, and a folder or a
+// device holds no image. As IMG_Load does, the text after the last '.' is the
+// decoder's type hint (TGA has no magic and is found only through it).
+SDL_Surface* readimage(const char* filename) {
+    const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* fp = fdopen(fd, "rb");
+    if (!fp) {
+        close(fd);
+        return nullptr;
+    }
+    SDL_RWops* src = SDL_RWFromFP(fp, 1);
+    if (!src) {
+        std::fclose(fp);
+        return nullptr;
+    }
+    const char* dot = std::strrchr(filename, '.');
+    return IMG_LoadTyped_RW(src, 1, dot ? const_cast<char*>(dot + 1) : nullptr);
+}
+
+// Wider or taller than OpenGL can hold, gluBuild2DMipmaps would read past the pixels.
+bool toolarge(const SDL_Surface* s) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    return s->w > most || s->h > most;
 }
 
 }  // namespace
@@ -79,31 +129,32 @@ int LoadGLTexture(const char* filename) {
         }
     }
 
-    SDL_Surface* image = filename ? IMG_Load(filename) : nullptr;
+    SDL_Surface* image = filename ? readimage(filename) : nullptr;
+    if (image && toolarge(image)) {
+        SDL_FreeSurface(image);
+        image = nullptr;
+    }
     if (image) {
         glGenTextures(1, &newid);
         const int bpp = image->format->BitsPerPixel;
         int components = bpp == 32 ? 4 : 3;
         GLenum format = bpp == 32 ? GL_RGBA : GL_RGB;
-        const void* pixels = image->pixels;
-        std::vector<Uint8> converted;
+        std::vector<Uint8> pixels;
         if (bpp != 24 && bpp != 32) {
             // Palette, grey and 16-bit images hold fewer bytes than OpenGL would read.
             if ((image->flags & SDL_SRCCOLORKEY) || image->format->Amask) {
                 components = 4;
                 format = GL_RGBA;
             }
-            converted = tobytes(image, components);
-            pixels = converted.data();
-        } else if (SDL_MUSTLOCK(image)) {
-            SDL_LockSurface(image);
+            pixels = tobytes(image, components);
+        } else {
+            pixels = copybytes(image);
         }
         glBindTexture(GL_TEXTURE_2D, newid);
-        glTexImage2D(GL_TEXTURE_2D, 0, components, image->w, image->h, 0, format, GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, components, image->w, image->h, 0, format, GL_UNSIGNED_BYTE, pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        gluBuild2DMipmaps(GL_TEXTURE_2D, components, image->w, image->h, format, GL_UNSIGNED_BYTE, pixels);
-        if (converted.empty() && SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, components, image->w, image->h, format, GL_UNSIGNED_BYTE, pixels.data());
     } else {
         std::cout << "TEXTURE ERROR" << std::endl;
     }

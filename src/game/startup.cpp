@@ -18,6 +18,7 @@ float mx = 0;
 float my = 0;
 Uint8* keys = nullptr;
 bool ingame = false;
+bool glready = false;
 int done = 0;
 
 level mylvl;

@@ -25,10 +25,10 @@ def replace(name, old, new, count=1):
     return edit
 
 
-def write(name, text):
+def write(name, content):
     def edit(folder):
-        with open(os.path.join(folder, name), "w") as f:
-            f.write(text)
+        with open(os.path.join(folder, name), "wb" if isinstance(content, bytes) else "w") as f:
+            f.write(content)
     return edit
 
 
@@ -56,13 +56,6 @@ def png(width, height):
     raw = (b"\0" + b"\x80" * 3 * width) * height
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-
-
-def write_bytes(name, data):
-    def edit(folder):
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
-    return edit
 
 
 def make_pipe(name):
@@ -115,7 +108,7 @@ CASES = [
 
 # Images the game cannot show: it says "TEXTURE ERROR" and plays on.
 UNSHOWABLE = [
-    ("craft image taller than OpenGL holds", write_bytes("img/player.png", png(1, 16385))),
+    ("craft image taller than OpenGL holds", write("img/player.png", png(1, 16385))),
     ("sky is a pipe", lambda folder: (os.remove(os.path.join(folder, "img/sky.png")),
                                       make_pipe("img/sky.png")(folder))),
 ]

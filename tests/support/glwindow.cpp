@@ -21,10 +21,7 @@ void openglwindow(int width, int height) {
     }
     open = true;
     glready = true;
-    std::atexit([] {
-        glready = false;
-        SDL_Quit();
-    });
+    std::atexit(endsdl);
 }
 
 rgba readpixel(int x, int y) {
