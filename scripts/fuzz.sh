@@ -44,10 +44,10 @@ for target in "${targets[@]}"; do
   corpus=$PWD/build-fuzz/corpus/$target
   mkdir -p "$corpus"
   options=()
+  cp fuzz/seeds/$target/* "$corpus"/ 2>/dev/null || true
   if [ "$target" = fuzz_image ]; then
     imageseeds "$corpus"
   else
-    cp fuzz/seeds/$target/* "$corpus"/ 2>/dev/null || true
     for seed in fuzz/seeds/$target/*; do
       sed "s|<root>|<root>$nest|" "$seed" > "$corpus/deep-$(basename "$seed")"
     done

@@ -35,6 +35,26 @@ GLint GLAPIENTRY gluBuild2DMipmaps(GLenum target, GLint components, GLsizei widt
     return glu(target, components, width, height, format, type, data);
 }
 
+// OpenGL reads each row of an upload from a boundary of the unpack alignment;
+// this stand-in reads those bytes first, so that the sanitizer build catches an
+// upload, the loader's or GLU's own, whose buffer ends before them.
+void GLAPIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
+                             GLint border, GLenum format, GLenum type, const void* data) {
+    using teximage = void(GLAPIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+    static const teximage gl = reinterpret_cast<teximage>(dlsym(RTLD_NEXT, "glTexImage2D"));
+    if (data && width > 0 && height > 0 && type == GL_UNSIGNED_BYTE && (format == GL_RGB || format == GL_RGBA)) {
+        GLint alignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        const size_t row = static_cast<size_t>(width) * (format == GL_RGBA ? 4 : 3);
+        const size_t stride = (row + alignment - 1) / alignment * alignment;
+        const volatile unsigned char* bytes = static_cast<const unsigned char*>(data);
+        unsigned sum = 0;
+        for (size_t k = 0; k < stride * (height - 1) + row; ++k) sum += bytes[k];
+        (void)sum;
+    }
+    gl(target, level, internalformat, width, height, border, format, type, data);
+}
+
 namespace {
 
 // The cache lives for the whole run, so every test asks for names of its own.
@@ -254,6 +274,25 @@ TEST_F(Glex, ImageScaledInHeightLoads) {
         ASSERT_GT(id, 0);
         EXPECT_EQ(out, "loading texture " + name + "\n");
         EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), 4);
+        EXPECT_EQ(glerrors(), 0);
+    }
+}
+
+// Mipmap levels one or two pixels wide and many tall: GLU's own uploads of an RGB
+// image would read far past its buffers.
+TEST_F(Glex, NarrowTallImagesLoad) {
+    for (int width : {1, 2, 4}) {
+        SCOPED_TRACE(width);
+        const std::string name = "narrow" + std::to_string(width) + ".png";
+        writepng(name, width, 4096);
+        int id = load(name);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(out, "loading texture " + name + "\n");
+        EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), width);
+        EXPECT_EQ(levelparam(0, GL_TEXTURE_HEIGHT), 4096);
+        GLint internal = levelparam(0, GL_TEXTURE_INTERNAL_FORMAT);
+        EXPECT_TRUE(internal == 3 || internal == GL_RGB) << internal;
+        EXPECT_EQ(levelparam(12, GL_TEXTURE_HEIGHT), 1);
         EXPECT_EQ(glerrors(), 0);
     }
 }

@@ -80,6 +80,24 @@ std::vector<Uint8> copybytes(SDL_Surface* s) {
     return out;
 }
 
+// GLU hands its own scaled levels to OpenGL with rows packed tight, yet OpenGL
+// reads them on 4-byte boundaries: rows of 1 or 2 RGB pixels then read past
+// GLU's buffers, far past for tall images. Rows of RGBA pixels have no padding,
+// so the mipmaps of an RGB texture are built from RGBA bytes of alpha 255.
+std::vector<Uint8> addalpha(const std::vector<Uint8>& rgb, int width, int height, size_t stride) {
+    std::vector<Uint8> out(static_cast<size_t>(width) * 4 * height + sparebytes, 255);
+    Uint8* q = out.data();
+    for (int y = 0; y < height; ++y) {
+        const Uint8* p = rgb.data() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x, p += 3, q += 4) {
+            q[0] = p[0];
+            q[1] = p[1];
+            q[2] = p[2];
+        }
+    }
+    return out;
+}
+
 // Decodes regular files only: a pipe would block the decoder, and a folder or a
 // device holds no image. As IMG_Load does, the text after the last '.' is the
 // decoder's type hint (TGA has no magic and is found only through it).
@@ -140,6 +158,7 @@ int LoadGLTexture(const char* filename) {
         int components = bpp == 32 ? 4 : 3;
         GLenum format = bpp == 32 ? GL_RGBA : GL_RGB;
         std::vector<Uint8> pixels;
+        size_t stride = static_cast<size_t>(image->pitch);
         if (bpp != 24 && bpp != 32) {
             // Palette, grey and 16-bit images hold fewer bytes than OpenGL would read.
             if ((image->flags & SDL_SRCCOLORKEY) || image->format->Amask) {
@@ -147,14 +166,21 @@ int LoadGLTexture(const char* filename) {
                 format = GL_RGBA;
             }
             pixels = tobytes(image, components);
+            stride = (static_cast<size_t>(image->w) * components + 3) & ~size_t(3);
         } else {
             pixels = copybytes(image);
         }
+        std::vector<Uint8> mipsource;
+        if (format == GL_RGB) mipsource = addalpha(pixels, image->w, image->h, stride);
         glBindTexture(GL_TEXTURE_2D, newid);
         glTexImage2D(GL_TEXTURE_2D, 0, components, image->w, image->h, 0, format, GL_UNSIGNED_BYTE, pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        gluBuild2DMipmaps(GL_TEXTURE_2D, components, image->w, image->h, format, GL_UNSIGNED_BYTE, pixels.data());
+        if (format == GL_RGB)
+            gluBuild2DMipmaps(GL_TEXTURE_2D, components, image->w, image->h, GL_RGBA, GL_UNSIGNED_BYTE,
+                              mipsource.data());
+        else
+            gluBuild2DMipmaps(GL_TEXTURE_2D, components, image->w, image->h, format, GL_UNSIGNED_BYTE, pixels.data());
     } else {
         std::cout << "TEXTURE ERROR" << std::endl;
     }
