@@ -8,14 +8,33 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Folders still in use; a program that ends inside a test (a death test's
+// child calls exit) removes them at exit.
+std::set<std::string>& livefolders() {
+    static std::set<std::string>* folders = [] {
+        std::atexit([] {
+            std::error_code ec;
+            for (const std::string& f : livefolders()) fs::remove_all(f, ec);
+        });
+        return new std::set<std::string>;
+    }();
+    return *folders;
+}
+
+}  // namespace
 
 workdir::workdir() {
     char tmpl[] = "/tmp/zorvane-test-XXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
     path = tmpl;
+    livefolders().insert(path);
     previous = fs::current_path().string();
     fs::current_path(path);
 }
@@ -24,6 +43,7 @@ workdir::~workdir() {
     fs::current_path(previous);
     std::error_code ec;
     fs::remove_all(path, ec);
+    livefolders().erase(path);
 }
 
 void workdir::write(const std::string& name, const std::string& text) const {
