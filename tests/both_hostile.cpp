@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -25,8 +26,8 @@ std::string nested(int depth) {
     return s + "</root>";
 }
 
-// Two polygons that each name line 0 `shared` times, and a third run of `alone`
-// sides of the first on line 1: the sides could get 8 shared² + 2 shared + alone ranges.
+// Two polygons that each name line 0 `shared` times, the first also naming line 1
+// `alone` times: their sides could get 8 shared² + 2 shared + alone wall ranges.
 std::string sharedlines(int shared, int alone) {
     std::string a, b;
     for (int n = 0; n < shared; ++n) {
@@ -102,7 +103,9 @@ const hostile cases[] = {
 
 TEST(hostilefiles, loadorrefusewithoutcrashorhang) {
     openglwindow();
-    alarm(120);  // a loader that blocks ends the run instead of hanging it
+    // A loader that blocks ends the program instead of hanging the run (SDL ignores SIGALRM).
+    void (*previous)(int) = std::signal(SIGALRM, SIG_DFL);
+    alarm(120);
     for (const hostile& c : cases) {
         SCOPED_TRACE(c.what);
         workdir dir;
@@ -139,4 +142,5 @@ TEST(hostilefiles, loadorrefusewithoutcrashorhang) {
         EXPECT_NE(out.find(c.out), std::string::npos) << out;
     }
     alarm(0);
+    std::signal(SIGALRM, previous);
 }
