@@ -42,16 +42,12 @@ Uint32 pixelat(const SDL_Surface* s, int x, int y) {
     }
 }
 
-// gluBuild2DMipmaps reads one pixel past the last when it scales the height
-// alone, so the bytes handed to it end with a spare pixel.
-const size_t sparebytes = 4;
-
 // Bytes R,G,B(,A) per pixel, each row padded to 4 bytes as OpenGL unpacks it.
-std::vector<Uint8> tobytes(SDL_Surface* s, int components) {
+// The surface is locked.
+std::vector<Uint8> tobytes(const SDL_Surface* s, int components) {
     const int stride = (s->w * components + 3) & ~3;
-    std::vector<Uint8> out(static_cast<size_t>(stride) * s->h + sparebytes, 0);
+    std::vector<Uint8> out(static_cast<size_t>(stride) * s->h, 0);
     const bool keyed = (s->flags & SDL_SRCCOLORKEY) != 0;
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
         Uint8* row = out.data() + static_cast<size_t>(y) * stride;
         for (int x = 0; x < s->w; ++x) {
@@ -66,34 +62,20 @@ std::vector<Uint8> tobytes(SDL_Surface* s, int components) {
             if (components == 4) q[3] = a;
         }
     }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return out;
 }
 
-// The rows of a 24- or 32-bit surface as they lie: SDL pads them to 4 bytes too.
-std::vector<Uint8> copybytes(SDL_Surface* s) {
-    const size_t size = static_cast<size_t>(s->pitch) * s->h;
-    std::vector<Uint8> out(size + sparebytes, 0);
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    if (size > 0) std::memcpy(out.data(), s->pixels, size);
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    return out;
-}
-
-// GLU hands its own scaled levels to OpenGL with rows packed tight, yet OpenGL
-// reads them on 4-byte boundaries: rows of 1 or 2 RGB pixels then read past
-// GLU's buffers, far past for tall images. Rows of RGBA pixels have no padding,
-// so the mipmaps of an RGB texture are built from RGBA bytes of alpha 255.
-std::vector<Uint8> addalpha(const std::vector<Uint8>& rgb, int width, int height, size_t stride) {
-    std::vector<Uint8> out(static_cast<size_t>(width) * 4 * height + sparebytes, 255);
+// What gluBuild2DMipmaps builds from: RGBA rows (alpha 255 from RGB), and a spare
+// pixel after them. GLU reads one pixel past the last when it scales the height
+// alone; and it hands its own levels to OpenGL packed tight while OpenGL reads
+// rows on 4-byte boundaries, so RGB levels 1 or 2 pixels wide would read past
+// GLU's buffers, far past for tall images. RGBA rows have no padding.
+std::vector<Uint8> mipbytes(const Uint8* pixels, int width, int height, size_t stride, int components) {
+    std::vector<Uint8> out(static_cast<size_t>(width) * 4 * height + 4, 255);
     Uint8* q = out.data();
     for (int y = 0; y < height; ++y) {
-        const Uint8* p = rgb.data() + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < width; ++x, p += 3, q += 4) {
-            q[0] = p[0];
-            q[1] = p[1];
-            q[2] = p[2];
-        }
+        const Uint8* p = pixels + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x, p += components, q += 4) std::memcpy(q, p, static_cast<size_t>(components));
     }
     return out;
 }
@@ -157,30 +139,27 @@ int LoadGLTexture(const char* filename) {
         const int bpp = image->format->BitsPerPixel;
         int components = bpp == 32 ? 4 : 3;
         GLenum format = bpp == 32 ? GL_RGBA : GL_RGB;
-        std::vector<Uint8> pixels;
+        if (SDL_MUSTLOCK(image)) SDL_LockSurface(image);
+        const Uint8* pixels = static_cast<const Uint8*>(image->pixels);
         size_t stride = static_cast<size_t>(image->pitch);
+        std::vector<Uint8> converted;
         if (bpp != 24 && bpp != 32) {
             // Palette, grey and 16-bit images hold fewer bytes than OpenGL would read.
             if ((image->flags & SDL_SRCCOLORKEY) || image->format->Amask) {
                 components = 4;
                 format = GL_RGBA;
             }
-            pixels = tobytes(image, components);
+            converted = tobytes(image, components);
+            pixels = converted.data();
             stride = (static_cast<size_t>(image->w) * components + 3) & ~size_t(3);
-        } else {
-            pixels = copybytes(image);
         }
-        std::vector<Uint8> mipsource;
-        if (format == GL_RGB) mipsource = addalpha(pixels, image->w, image->h, stride);
+        const std::vector<Uint8> mipsource = mipbytes(pixels, image->w, image->h, stride, components);
         glBindTexture(GL_TEXTURE_2D, newid);
-        glTexImage2D(GL_TEXTURE_2D, 0, components, image->w, image->h, 0, format, GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, components, image->w, image->h, 0, format, GL_UNSIGNED_BYTE, pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        if (format == GL_RGB)
-            gluBuild2DMipmaps(GL_TEXTURE_2D, components, image->w, image->h, GL_RGBA, GL_UNSIGNED_BYTE,
-                              mipsource.data());
-        else
-            gluBuild2DMipmaps(GL_TEXTURE_2D, components, image->w, image->h, format, GL_UNSIGNED_BYTE, pixels.data());
+        gluBuild2DMipmaps(GL_TEXTURE_2D, components, image->w, image->h, GL_RGBA, GL_UNSIGNED_BYTE, mipsource.data());
+        if (SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
     } else {
         std::cout << "TEXTURE ERROR" << std::endl;
     }
