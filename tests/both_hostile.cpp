@@ -7,6 +7,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -16,6 +17,7 @@
 #include "menu.h"
 #include "player.h"
 #include "workdir.h"
+#include "xmldepth.h"
 
 namespace {
 
@@ -53,11 +55,11 @@ long long rangesof(const level& lvl) {
 enum loader { LEVEL, MENU, SETTINGS };
 
 struct hostile {
-    const char* what;
+    std::string what;
     std::function<void(const workdir&)> edit;
     loader load;
-    const char* line;  // empty: it loads
-    const char* out;   // a text standard output must hold
+    std::string line;  // empty: it loads
+    std::string out;   // a text standard output must hold
 };
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -67,37 +69,80 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 const std::string deep = nested(200000);
+const std::string bom = "\xEF\xBB\xBF";
 
-const hostile cases[] = {
-    {"settings nested 200000 deep", [](const workdir& d) { d.write("settings.xml", deep); }, SETTINGS,
-     "settings.xml: its elements nest more than 256 deep", "couldnt find file settings.xml\n"},
-    {"level nested 200000 deep", [](const workdir& d) { d.write("skivolvl.xml", deep); }, LEVEL,
-     "skivolvl.xml: its elements nest more than 256 deep", "couldnt find file skivolvl.xml\n"},
-    {"menu nested 200000 deep", [](const workdir& d) { d.write("menu.xml", deep); }, MENU,
-     "menu.xml: its elements nest more than 256 deep", "couldnt find file menu.xml\n"},
-    {"craft image taller than OpenGL holds",
-     [](const workdir&) {
-         GLint most = 0;
-         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
-         writepng("img/player.png", 1, most + 1);
-     },
-     LEVEL, "", "TEXTURE ERROR\n"},
-    {"level texture is a pipe",
-     [](const workdir& d) {
-         ASSERT_EQ(mkfifo("pipe.png", 0600), 0);
-         d.write("skivolvl.xml", replaced(sharedlines(1, 0), "img/wall.png", "pipe.png"));
-     },
-     LEVEL, "", "TEXTURE ERROR\n"},
-    {"level just within the wall range limit",
-     [](const workdir& d) { d.write("skivolvl.xml", sharedlines(353, 1000000 - 8 * 353 * 353 - 2 * 353)); }, LEVEL,
-     "", ""},
-    {"level one past the wall range limit",
-     [](const workdir& d) { d.write("skivolvl.xml", sharedlines(353, 1000000 - 8 * 353 * 353 - 2 * 353 + 1)); },
-     LEVEL,
-     "skivolvl.xml: its polygons share lines so often that their sides could get 1000001 wall ranges, more than "
-     "the 1000000 a level may have",
-     ""},
-};
+// Each XML file the game reads, refused the same way whatever is wrong with it.
+std::vector<hostile> xmlcases() {
+    struct xmlfileT {
+        std::string name;
+        loader load;
+        std::string otherwise;  // the line of a file that cannot be read
+    };
+    const xmlfileT files[] = {
+        {"settings.xml", SETTINGS, "cannot be read, or its top element is not root"},
+        {"skivolvl.xml", LEVEL, "the file cannot be read or is not well-formed XML"},
+        {"menu.xml", MENU, "cannot be read, or its top element is not root"},
+    };
+    const std::string nul = bom + "<a\xE3>" + std::string(30, '\xE3') + "\xE3" + std::string(1, '\0') + "x<b/><b/></a\xE3>";
+    std::vector<hostile> cases;
+    for (const xmlfileT& f : files) {
+        const std::string name = f.name;
+        auto add = [&](const std::string& what, std::function<void(const workdir&)> edit, const std::string& line) {
+            cases.push_back({name + " " + what, std::move(edit), f.load, name + ": " + line,
+                             "couldnt find file " + name + "\n"});
+        };
+        add("nested 200000 deep", [name](const workdir& d) { d.write(name, deep); },
+            "its elements nest more than 256 deep");
+        add("is a pipe",
+            [name](const workdir& d) {
+                d.remove(name);
+                ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+            },
+            f.otherwise);
+        add("holds a NUL byte", [name, nul](const workdir& d) { d.write(name, nul); },
+            "it holds a NUL byte, which XML does not allow");
+        // Sparse: nothing is read, or the NUL bytes would give another line.
+        add("one byte over the size bound",
+            [name](const workdir& d) {
+                d.write(name, "");
+                ASSERT_EQ(truncate(name.c_str(), MAXXMLBYTES + 1), 0);
+            },
+            "it is 67108865 bytes, more than the 67108864 an XML file may be");
+        add("ends within a character", [name](const workdir& d) { d.write(name, bom + "<root>ab\xE3"); },
+            "it ends within a UTF-8 character");
+    }
+    return cases;
+}
+
+std::vector<hostile> allcases() {
+    std::vector<hostile> cases = xmlcases();
+    const hostile more[] = {
+        {"craft image taller than OpenGL holds",
+         [](const workdir&) {
+             GLint most = 0;
+             glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+             writepng("img/player.png", 1, most + 1);
+         },
+         LEVEL, "", "TEXTURE ERROR\n"},
+        {"level texture is a pipe",
+         [](const workdir& d) {
+             ASSERT_EQ(mkfifo("pipe.png", 0600), 0);
+             d.write("skivolvl.xml", replaced(sharedlines(1, 0), "img/wall.png", "pipe.png"));
+         },
+         LEVEL, "", "TEXTURE ERROR\n"},
+        {"level just within the wall range limit",
+         [](const workdir& d) { d.write("skivolvl.xml", sharedlines(353, 1000000 - 8 * 353 * 353 - 2 * 353)); },
+         LEVEL, "", ""},
+        {"level one past the wall range limit",
+         [](const workdir& d) { d.write("skivolvl.xml", sharedlines(353, 1000000 - 8 * 353 * 353 - 2 * 353 + 1)); },
+         LEVEL,
+         "skivolvl.xml: its polygons share lines so often that their sides could get 1000001 wall ranges, more "
+         "than the 1000000 a level may have",
+         ""},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    return cases;
+}
 
 }  // namespace
 
@@ -105,9 +150,9 @@ TEST(hostilefiles, loadorrefusewithoutcrashorhang) {
     openglwindow();
     // A loader that blocks ends the program instead of hanging the run (SDL ignores SIGALRM).
     void (*previous)(int) = std::signal(SIGALRM, SIG_DFL);
-    alarm(120);
-    for (const hostile& c : cases) {
+    for (const hostile& c : allcases()) {
         SCOPED_TRACE(c.what);
+        alarm(60);
         workdir dir;
         for (const char* name : {"settings.xml", "skivolvl.xml", "menu.xml", "img", "font.tga"}) dir.copydata(name);
         c.edit(dir);
@@ -140,7 +185,7 @@ TEST(hostilefiles, loadorrefusewithoutcrashorhang) {
         }
         EXPECT_EQ(line, c.line);
         EXPECT_NE(out.find(c.out), std::string::npos) << out;
+        alarm(0);
     }
-    alarm(0);
     std::signal(SIGALRM, previous);
 }

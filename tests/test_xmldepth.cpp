@@ -1,6 +1,8 @@
 // The nesting check that keeps deeply nested files away from TinyXML's
 // recursive parser, and the loads that go through it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -107,7 +109,6 @@ TEST(XmlNesting, FilesThatLoadAsBefore) {
         {"crlf line ends", "<root>\r\n<a>\r\n<b/>\r\n</a>\r\n</root>\r\n", 3},
         {"cr line ends", "<root>\r<a\r/>\r</root\r>\r", 2},
         {"entities", "<root><a>&lt;/a&gt; &#60;/a&#62; &#x3c;/a&#x3e; &amp; &bogus;</a></root>", 2},
-        {"text after a nul is not read", std::string("<root><a/></root>\0<b><b><b>", 27), 2},
         {"at the bound", nested(MAXXMLDEPTH), MAXXMLDEPTH},
         {"empty", "", 0},
         {"no element", "<!-- just this -->", 0},
@@ -140,10 +141,98 @@ TEST(XmlNesting, TheGamesOwnFiles) {
 
 TEST(XmlNesting, FilesThatCannotBeRead) {
     workdir dir;
-    EXPECT_EQ(xmlnesting("missing.xml"), -1);
-    EXPECT_EQ(xmlnesting(nullptr), -1);
     std::filesystem::create_directory("folder.xml");
-    EXPECT_EQ(xmlnesting("folder.xml"), -1);
+    ASSERT_EQ(mkfifo("pipe.xml", 0600), 0);
+    // A check that blocks on the pipe ends the test program instead of hanging it.
+    alarm(30);
+    for (const char* name : {"missing.xml", "folder.xml", "pipe.xml", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(name ? name : "no name");
+        xmlcheck c = checkxml(name);
+        EXPECT_EQ(c.fault, XMLUNREADABLE);
+        EXPECT_EQ(c.size, 0);
+        EXPECT_EQ(c.nesting, -1);
+        if (name) expectrefused(name);
+    }
+    alarm(0);
+}
+
+// XML has no NUL character, and TinyXML, stepping over one after a lead byte,
+// walks its position tracker over the same bytes again for every later node.
+TEST(XmlNesting, FilesWithANulByteAreRefused) {
+    const std::string nul(1, '\0');
+    struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"first byte", nul + "<root/>"},
+        {"last byte", "<root/>" + nul},
+        {"text after a nul", "<root><a/></root>" + nul + "<b><b><b>"},
+        {"nul after a lead byte", bom + "<a\xE3>" + repeat("\xE3", 30) + "\xE3" + nul + "x" + repeat("<b/>", 10) +
+                                      "</a\xE3>"},
+        {"nul after a lead byte in a value", bom + "<root v=\"\xC3" + nul + "\"/>"},
+        {"deep after a nul", bom + "<root>\xE3" + nul + "a" + repeat("<a>", MAXXMLDEPTH + 44)},
+    };
+    workdir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("f.xml", c.text);
+        xmlcheck check = checkxml("f.xml");
+        EXPECT_EQ(check.fault, XMLNULBYTE);
+        EXPECT_EQ(check.size, static_cast<long long>(c.text.size()));
+        EXPECT_EQ(check.nesting, -1);
+        expectrefused("f.xml");
+    }
+}
+
+// Line ends become LF in place, and the bytes they free stay after the text's
+// terminator. A lead byte at the end takes TinyXML over it onto those bytes,
+// which it parses as nodes, each walking its position tracker back over the text.
+TEST(XmlNesting, FilesThatEndWithinACharacterAreRefused) {
+    auto pastend = [](int nodes, int run) {
+        const std::string left = repeat("<b/>", nodes) + "<!--\"/><d\xE3>" + repeat("\xE3", run);
+        return bom + "<a>" + repeat("\r\n", static_cast<int>(left.size()) + 1) + "<c v=\"" + left;
+    };
+    struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"nodes past the text", pastend(40, 3 * 40 + 1)},
+        // Where no line end freed bytes, TinyXML would read past its buffer.
+        {"text ends in a lead byte", bom + "<root>ab\xE3"},
+        {"attribute value ends in a lead byte", bom + "<root v=\"\xF0"},
+        {"declaration ends in a lead byte", bom + "<?xml version='\xC3"},
+        {"lead byte last after crlfs", bom + "<root>\r\n\r\n\r\nab\xE3"},
+    };
+    workdir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("f.xml", c.text);
+        xmlcheck check = checkxml("f.xml");
+        EXPECT_EQ(check.fault, XMLPASTEND);
+        EXPECT_EQ(check.nesting, MAXXMLDEPTH + 1);
+        expectrefused("f.xml");
+    }
+}
+
+// The size is checked before anything is read: TinyXML's column counter
+// overflows on a line of 2^29 characters.
+TEST(XmlNesting, FilesLargerThanTheBoundAreRefused) {
+    workdir dir;
+    dir.write("f.xml", "<root/>" + std::string(static_cast<size_t>(MAXXMLBYTES) - 7, ' '));
+    xmlcheck at = checkxml("f.xml");
+    EXPECT_EQ(at.fault, XMLREADABLE);
+    EXPECT_EQ(at.size, MAXXMLBYTES);
+    EXPECT_EQ(at.nesting, 1);
+    TiXmlDocument doc("f.xml");
+    EXPECT_TRUE(loadxml(doc));
+
+    // Sparse: nothing is written, and the NUL bytes it reads as are never seen.
+    ASSERT_EQ(truncate("f.xml", MAXXMLBYTES + 1), 0);
+    xmlcheck over = checkxml("f.xml");
+    EXPECT_EQ(over.fault, XMLTOOLARGE);
+    EXPECT_EQ(over.size, MAXXMLBYTES + 1);
+    EXPECT_EQ(over.nesting, -1);
+    expectrefused("f.xml");
 }
 
 // Each must be refused before TinyXML sees it; most hide end tags from a
@@ -159,10 +248,6 @@ TEST(XmlNesting, FilesThatAreRefused) {
         {"200000 nested elements", nested(200000), false},
         {"just above the bound", nested(MAXXMLDEPTH + 1), true},
         {"only start tags", "<root>" + repeat("<a>", 200000), false},
-        // A multi-byte lead byte at the very end: TinyXML would read past its buffer.
-        {"text ends in a lead byte", bom + "<root>ab\xE3", false},
-        {"attribute value ends in a lead byte", bom + "<root v=\"\xF0", false},
-        {"declaration ends in a lead byte", bom + "<?xml version='\xC3", false},
     };
     struct {
         const char* what;
@@ -203,8 +288,6 @@ TEST(XmlNesting, FilesThatAreRefused) {
         // Read as LoadFile leaves it, CRLF is one byte: the lead byte takes the '<' too.
         cases.push_back({"lead byte before a crlf after \"" + prefix + "\"",
                          prefix + "<root>" + repeat("<a>\xE3\r\n</a>", deep), true});
-        cases.push_back({"lead byte before a nul after \"" + prefix + "\"",
-                         prefix + "<root>\xE3" + std::string(1, '\0') + "a" + repeat("<a>", deep), true});
     }
     // In UTF-8 a byte order mark after the '<' is skipped as white space.
     cases.push_back({"byte order marks in start tags", bom + "<root>" + repeat("<" + bom + "a>", deep), true});
@@ -214,6 +297,7 @@ TEST(XmlNesting, FilesThatAreRefused) {
         SCOPED_TRACE(c.name);
         dir.write("f.xml", c.text);
         EXPECT_EQ(xmlnesting("f.xml"), MAXXMLDEPTH + 1);
+        EXPECT_EQ(checkxml("f.xml").fault, XMLTOODEEP);
         if (c.tinyxmlcopes) {
             EXPECT_GT(plainload("f.xml").depth, MAXXMLDEPTH);
         }
@@ -334,7 +418,10 @@ TEST(XmlNesting, AgreesWithTinyxmlOnGeneratedInputs) {
         if (wellformed) {
             EXPECT_TRUE(tiny.ok) << text;
         }
-        EXPECT_EQ(nesting, tiny.depth) << text;
+        if (text.find('\0') != std::string::npos)
+            EXPECT_EQ(nesting, -1) << text;
+        else
+            EXPECT_EQ(nesting, tiny.depth) << text;
         (tiny.ok ? parsed : failed)++;
         if (HasFailure()) break;
     }

@@ -38,6 +38,18 @@ std::string unreadable(const char* file, const std::string& otherwise) {
         return "there is no such file in " + (ec ? std::string(".") : here.string()) +
                ", the working directory, where the game reads its files";
     }
-    if (xmlnesting(file) > MAXXMLDEPTH) return "its elements nest more than " + std::to_string(MAXXMLDEPTH) + " deep";
-    return otherwise;
+    const xmlcheck c = checkxml(file);
+    switch (c.fault) {
+    case XMLTOOLARGE:
+        return "it is " + std::to_string(c.size) + " bytes, more than the " + std::to_string(MAXXMLBYTES) +
+               " an XML file may be";
+    case XMLNULBYTE:
+        return "it holds a NUL byte, which XML does not allow";
+    case XMLPASTEND:
+        return "it ends within a UTF-8 character";
+    case XMLTOODEEP:
+        return "its elements nest more than " + std::to_string(MAXXMLDEPTH) + " deep";
+    default:
+        return otherwise;
+    }
 }

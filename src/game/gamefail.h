@@ -16,8 +16,8 @@ const int FAILSTATUS = 2;
 void loadorfail(const char* file, const std::function<std::string()>& load);
 
 // What is wrong with an XML file that could not be loaded: that there is no such
-// file in the working directory, where the game reads its files, naming it; that
-// it nests too deep; or else otherwise.
+// file in the working directory, where the game reads its files, naming it; the
+// fault that kept it from TinyXML; or else otherwise.
 std::string unreadable(const char* file, const std::string& otherwise);
 
 #endif

@@ -1,9 +1,5 @@
 #include "glex.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -12,6 +8,8 @@
 #include <GL/glu.h>
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include "regularfile.h"
 
 std::list<texidS> texlist;
 GLuint newid = 0;
@@ -84,18 +82,8 @@ std::vector<Uint8> mipbytes(const Uint8* pixels, int width, int height, size_t s
 // device holds no image. As IMG_Load does, the text after the last '.' is the
 // decoder's type hint (TGA has no magic and is found only through it).
 SDL_Surface* readimage(const char* filename) {
-    const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    FILE* fp = fdopen(fd, "rb");
-    if (!fp) {
-        close(fd);
-        return nullptr;
-    }
+    std::FILE* fp = openregular(filename);
+    if (!fp) return nullptr;
     SDL_RWops* src = SDL_RWFromFP(fp, 1);
     if (!src) {
         std::fclose(fp);

@@ -5,10 +5,9 @@
 #include "xmldepth.h"
 
 bool loadxml(TiXmlDocument& doc) {
-    // A file that cannot be read, such as a folder, never reaches LoadFile, which
-    // would try to allocate the folder's nominal size.
-    const int nesting = xmlnesting(doc.Value());
-    if (nesting < 0 || nesting > MAXXMLDEPTH) {
+    // LoadFile never sees a file it would block on (a pipe), allocate a
+    // folder's nominal size for, or parse for too long or too deep.
+    if (checkxml(doc.Value()).fault != XMLREADABLE) {
         // Left as a file that does not parse: empty, with an error.
         doc.Clear();
         doc.ClearError();

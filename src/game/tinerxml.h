@@ -20,8 +20,8 @@ public:
     void endxml();
 };
 
-// Loads doc from the file it was made for, refusing files that cannot be read
-// or nest deeper than MAXXMLDEPTH.
+// Loads doc from the file it was made for, refusing the files checkxml finds
+// a fault in.
 bool loadxml(TiXmlDocument& doc);
 
 #endif

@@ -6,16 +6,18 @@
 #include <cstring>
 #include <new>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "regularfile.h"
+
 namespace {
 
-// Written after the buffer's terminator. TinyXML steps over a NUL only where
-// GetChar strides a multi-byte lead byte in a text or a quoted value; one
-// carried past the terminator ends within these bytes, so the parse comes
-// back with a pointer beyond the buffer instead of reading on.
+// Written after the buffer's last byte. TinyXML steps over a NUL only where
+// GetChar strides a multi-byte lead byte in a text or a quoted value. Past the
+// text's terminator lie the bytes that its line end conversion left behind;
+// a parse carried past the buffer's end stops within these bytes instead of
+// reading on.
 const char overrunguard[] = "<'\"><'\"><'\"><'\">";
 
 // Follows TiXmlDocument::Parse, with TiXmlNode::Identify, TiXmlElement::Parse
@@ -24,6 +26,8 @@ const char overrunguard[] = "<'\"><'\"><'\"><'\">";
 class nestingscan : public TiXmlBase {
 public:
     explicit nestingscan(const char* last) : end(last) {}
+
+    bool overran = false;  // a parse came back from past the end of the text
 
     void Print(FILE*, int) const override {}
     const char* Parse(const char*, TiXmlParsingData*, TiXmlEncoding) override { return nullptr; }
@@ -37,7 +41,7 @@ private:
     const char* leaf(kind k, const char* p, bool toplevel);
     const char* starttag(const char* p, std::string* endtag, bool* opened) const;
 
-    const char* end;  // the terminator TinyXML's buffer ends with
+    const char* end;  // the terminator the text ends with
     TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN;
 };
 
@@ -77,7 +81,10 @@ int nestingscan::deepest(const char* p) {
                 next = leaf(k, p, open.empty());
             }
         }
-        if (next && next > end) return MAXXMLDEPTH + 1;
+        if (next && next > end) {
+            overran = true;
+            return MAXXMLDEPTH + 1;
+        }
         unskipped = next;
         p = SkipWhiteSpace(next, encoding);
     }
@@ -164,34 +171,42 @@ const char* nestingscan::starttag(const char* p, std::string* endtag, bool* open
 
 }  // namespace
 
-int xmlnesting(const char* filename) {
-    if (!filename) return -1;
-    std::FILE* file = std::fopen(filename, "rb");
-    if (!file) return -1;
+xmlcheck checkxml(const char* filename) {
+    xmlcheck c{XMLUNREADABLE, 0, -1};
+    long long size = 0;
+    std::FILE* file = openregular(filename, &size);
+    if (!file) return c;
+    c.size = size;
+    if (size > MAXXMLBYTES) {
+        std::fclose(file);
+        c.fault = XMLTOOLARGE;
+        return c;
+    }
 
     // Read as TiXmlDocument::LoadFile(FILE*) reads: the size, then one fread.
-    std::fseek(file, 0, SEEK_END);
-    long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (length <= 0) {
+    if (size == 0) {
         std::fclose(file);
-        return 0;
+        c.fault = XMLREADABLE;
+        c.nesting = 0;
+        return c;
     }
+    const size_t length = static_cast<size_t>(size);
     std::vector<char> buf;
+    bool read = false;
     try {
-        buf.resize(static_cast<size_t>(length) + 1 + sizeof overrunguard);
+        buf.resize(length + 1 + sizeof overrunguard);
+        read = std::fread(buf.data(), length, 1, file) == 1;
     } catch (const std::bad_alloc&) {
-        length = 0;
-    } catch (const std::length_error&) {
-        length = 0;
     }
-    bool read = length > 0 && std::fread(buf.data(), static_cast<size_t>(length), 1, file) == 1;
     std::fclose(file);
-    if (!read) return -1;
-
-    // CR and CRLF become LF in place, up to the first NUL; the bytes after it
-    // stay as read, and TinyXML can still step onto them.
+    if (!read) return c;
     char* text = buf.data();
+    if (std::memchr(text, 0, length)) {
+        c.fault = XMLNULBYTE;
+        return c;
+    }
+
+    // CR and CRLF become LF in place.
     text[length] = 0;
     const char* from = text;
     char* to = text;
@@ -206,5 +221,12 @@ int xmlnesting(const char* filename) {
     }
     *to = 0;
     std::memcpy(text + length + 1, overrunguard, sizeof overrunguard);
-    return nestingscan(text + length).deepest(text);
+    // Every node TinyXML would parse past the text's end walks its position
+    // tracker back over the same bytes, and none of those bytes is the file's.
+    nestingscan scan(to);
+    c.nesting = scan.deepest(text);
+    c.fault = scan.overran ? XMLPASTEND : c.nesting > MAXXMLDEPTH ? XMLTOODEEP : XMLREADABLE;
+    return c;
 }
+
+int xmlnesting(const char* filename) { return checkxml(filename).nesting; }

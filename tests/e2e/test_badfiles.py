@@ -62,6 +62,10 @@ def make_pipe(name):
     return lambda folder: os.mkfifo(os.path.join(folder, name))
 
 
+def replace_with_pipe(name):
+    return lambda folder: (os.remove(os.path.join(folder, name)), make_pipe(name)(folder))
+
+
 # (case, edit of the data folder, text on standard output, the line on standard error)
 CASES = [
     ("settings missing", remove("settings.xml"),
@@ -104,13 +108,18 @@ CASES = [
     ("level past the wall range limit", write("skivolvl.xml", shared_lines(354)),
      "", "error: skivolvl.xml: its polygons share lines so often that their sides could get 1003236 wall ranges,"
      " more than the 1000000 a level may have"),
+    ("settings is a pipe", replace_with_pipe("settings.xml"),
+     "couldnt find file settings.xml\n", "error: settings.xml: cannot be read, or its top element is not root"),
+    ("level is a pipe", replace_with_pipe("skivolvl.xml"),
+     "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: the file cannot be read or is not well-formed XML"),
+    ("menu is a pipe", replace_with_pipe("menu.xml"),
+     "couldnt find file menu.xml\n", "error: menu.xml: cannot be read, or its top element is not root"),
 ]
 
 # Images the game cannot show: it says "TEXTURE ERROR" and plays on.
 UNSHOWABLE = [
     ("craft image taller than OpenGL holds", write("img/player.png", png(1, 16385))),
-    ("sky is a pipe", lambda folder: (os.remove(os.path.join(folder, "img/sky.png")),
-                                      make_pipe("img/sky.png")(folder))),
+    ("sky is a pipe", replace_with_pipe("img/sky.png")),
 ]
 
 
@@ -120,7 +129,8 @@ class BadFiles(GameTest):
             with self.subTest(case):
                 g = self.game(edit=edit)
                 g.start(expect_window=False)
-                self.assertEqual(g.wait(), 2)
+                # A game blocked on a pipe fails its own case and is killed, not the run.
+                self.assertEqual(g.wait(timeout=20), 2)
                 if out:
                     self.assertIn(out, g.stdout())
                 lines = g.stderr().splitlines()
