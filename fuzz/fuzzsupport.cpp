@@ -31,13 +31,9 @@ void fuzzsetup() {
     static bool ready = false;
     if (ready) return;
     ready = true;
-    // A virtual display just started may not take a connection yet; try again.
-    for (int attempt = 1;; ++attempt) {
-        if (SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_SetVideoMode(64, 64, 32, SDL_OPENGL)) break;
-        std::fprintf(stderr, "fuzz: no OpenGL window (attempt %d): %s\n", attempt, SDL_GetError());
-        SDL_Quit();
-        if (attempt == 10) std::exit(1);
-        SDL_Delay(300);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_SetVideoMode(64, 64, 32, SDL_OPENGL)) {
+        std::fprintf(stderr, "fuzz: no OpenGL window: %s\n", SDL_GetError());
+        std::exit(1);
     }
     glready = true;
     std::string tmpl = (fs::temp_directory_path() / "zorvane-fuzz-XXXXXX").string();

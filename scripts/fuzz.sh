@@ -55,7 +55,7 @@ for target in "${targets[@]}"; do
     options=(-dict="$PWD/fuzz/xml.dict" -max_len=65536)
   fi
   echo "== $target for ${seconds}s"
-  if ! TMPDIR="$tmp" xvfb-run -a -s "-screen 0 640x480x24" env LD_PRELOAD="$dri" \
+  if ! TMPDIR="$tmp" xvfb-run -a -s "-screen 0 640x480x24 -noreset" env LD_PRELOAD="$dri" \
       "build-fuzz/fuzz/$target" -max_total_time="$seconds" -close_fd_mask=1 "${options[@]}" \
       -artifact_prefix="$PWD/build-fuzz/$target-" "$corpus" \
       > "build-fuzz/$target.log" 2>&1; then

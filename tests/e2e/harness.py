@@ -85,28 +85,8 @@ class Game:
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def start(self, expect_window=True, merged=False, video=True):
-        """Starts the program; merged sends both streams into one pipe, read by stdout().
-        The virtual display now and then refuses a GL window for a moment: where the
-        program should get one (video), it is started again. Without a window to wait
-        for, that means waiting for the program to end."""
-        for attempt in range(1, 4):
-            try:
-                self.start_once(expect_window, merged)
-                if not video or expect_window:
-                    return self
-                self.wait()
-                if "Unable to create OpenGL screen" not in self.stderr() + self.stdout():
-                    return self
-            except AssertionError as e:
-                if "Unable to create OpenGL screen" not in str(e):
-                    raise
-                self.wait()
-            if attempt == 3:
-                raise AssertionError("the virtual display gave no GL window three times")
-            time.sleep(1)
-
-    def start_once(self, expect_window, merged):
+    def start(self, expect_window=True, merged=False):
+        """Starts the program; merged sends both streams into one pipe, read by stdout()."""
         env = dict(os.environ)
         preload = env.pop("ZORVANE_CHILD_PRELOAD", "")
         if preload:

@@ -108,7 +108,7 @@ class Game(GameTest):
                     else:
                         os.environ[k] = v
                 try:
-                    g = self.game().start(expect_window=False, video=False)
+                    g = self.game().start(expect_window=False)
                     status = g.wait()
                 finally:
                     for k, v in saved.items():

@@ -11,13 +11,9 @@
 void openglwindow(int width, int height) {
     static bool open = false;
     if (open) return;
-    // A display just started by many test programs at once may refuse a connection; try again.
-    for (int attempt = 1;; ++attempt) {
-        if (SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_SetVideoMode(width, height, 32, SDL_OPENGL)) break;
-        std::fprintf(stderr, "cannot open an OpenGL window (attempt %d): %s\n", attempt, SDL_GetError());
-        SDL_Quit();
-        if (attempt == 10) std::exit(1);
-        SDL_Delay(300);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_SetVideoMode(width, height, 32, SDL_OPENGL)) {
+        std::fprintf(stderr, "cannot open an OpenGL window: %s\n", SDL_GetError());
+        std::exit(1);
     }
     open = true;
     glready = true;
