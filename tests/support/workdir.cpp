@@ -1,15 +1,15 @@
 #include "workdir.h"
 
+#include <png.h>
 #include <unistd.h>
-#include <zlib.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -85,29 +85,14 @@ void writetga(const std::string& name, int width, int height, bool alpha,
 }
 
 void writepng(const std::string& name, int width, int height) {
-    const std::string row = '\0' + std::string(static_cast<size_t>(width) * 3, '\x80');
-    std::string raw;
-    for (int y = 0; y < height; ++y) raw += row;
-    uLongf packed = compressBound(raw.size());
-    std::string idat(packed, '\0');
-    if (compress(reinterpret_cast<Bytef*>(&idat[0]), &packed, reinterpret_cast<const Bytef*>(raw.data()),
-                 raw.size()) != Z_OK)
-        throw std::runtime_error("compress failed");
-    idat.resize(packed);
-
-    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
-    std::ofstream out(name, std::ios::binary);
-    out << "\x89PNG\r\n\x1a\n";
-    auto chunk = [&](const char* type, const std::string& data) {
-        const std::string body = type + data;
-        out << be32(static_cast<uint32_t>(data.size())) << body
-            << be32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                                static_cast<uInt>(body.size()))));
-    };
-    chunk("IHDR", be32(static_cast<uint32_t>(width)) + be32(static_cast<uint32_t>(height)) +
-                      std::string{8, 2, 0, 0, 0});
-    chunk("IDAT", idat);
-    chunk("IEND", "");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    const std::vector<png_byte> pixels(static_cast<size_t>(width) * 3 * height, 0x80);
+    if (!png_image_write_to_file(&image, name.c_str(), 0, pixels.data(), 0, nullptr))
+        throw std::runtime_error("cannot write " + name + ": " + image.message);
 }
 
 std::string capturestdout(const std::function<void()>& fn) {

@@ -29,7 +29,7 @@ private:
 void writetga(const std::string& name, int width, int height, bool alpha,
               const std::function<rgba(int x, int y)>& pixel);
 
-// Writes a grey 24-bit PNG (SDL_image cannot write one).
+// Writes a grey 24-bit PNG.
 void writepng(const std::string& name, int width, int height);
 
 // The text a callable writes to standard output.
