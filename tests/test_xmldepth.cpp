@@ -87,6 +87,16 @@ void expectrefused(const char* name) {
     EXPECT_EQ(xml.xmlDoc, nullptr);
 }
 
+// Text written to f.xml: the check finds the fault, and the load is refused.
+void expectfault(const workdir& dir, const std::string& text, xmlfault fault, int nesting) {
+    dir.write("f.xml", text);
+    xmlcheck check = checkxml("f.xml");
+    EXPECT_EQ(check.fault, fault);
+    EXPECT_EQ(check.size, static_cast<long long>(text.size()));
+    EXPECT_EQ(check.nesting, nesting);
+    expectrefused("f.xml");
+}
+
 TEST(XmlNesting, FilesThatLoadAsBefore) {
     struct {
         const char* name;
@@ -175,12 +185,7 @@ TEST(XmlNesting, FilesWithANulByteAreRefused) {
     workdir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        dir.write("f.xml", c.text);
-        xmlcheck check = checkxml("f.xml");
-        EXPECT_EQ(check.fault, XMLNULBYTE);
-        EXPECT_EQ(check.size, static_cast<long long>(c.text.size()));
-        EXPECT_EQ(check.nesting, -1);
-        expectrefused("f.xml");
+        expectfault(dir, c.text, XMLNULBYTE, -1);
     }
 }
 
@@ -206,11 +211,7 @@ TEST(XmlNesting, FilesThatEndWithinACharacterAreRefused) {
     workdir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        dir.write("f.xml", c.text);
-        xmlcheck check = checkxml("f.xml");
-        EXPECT_EQ(check.fault, XMLPASTEND);
-        EXPECT_EQ(check.nesting, MAXXMLDEPTH + 1);
-        expectrefused("f.xml");
+        expectfault(dir, c.text, XMLPASTEND, MAXXMLDEPTH + 1);
     }
 }
 

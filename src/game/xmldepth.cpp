@@ -206,7 +206,8 @@ xmlcheck checkxml(const char* filename) {
         return c;
     }
 
-    // CR and CRLF become LF in place.
+    // CR and CRLF become LF in place; the bytes they free stay after the text's
+    // terminator, and TinyXML can step onto them.
     text[length] = 0;
     const char* from = text;
     char* to = text;
@@ -221,8 +222,8 @@ xmlcheck checkxml(const char* filename) {
     }
     *to = 0;
     std::memcpy(text + length + 1, overrunguard, sizeof overrunguard);
-    // Every node TinyXML would parse past the text's end walks its position
-    // tracker back over the same bytes, and none of those bytes is the file's.
+    // TinyXML would read stale bytes past the text's end, and every node it
+    // parsed there would walk its position tracker back over the whole text.
     nestingscan scan(to);
     c.nesting = scan.deepest(text);
     c.fault = scan.overran ? XMLPASTEND : c.nesting > MAXXMLDEPTH ? XMLTOODEEP : XMLREADABLE;

@@ -6,7 +6,7 @@
 const int MAXXMLDEPTH = 256;
 
 // Bytes an XML file may hold: far more than a level within the wall range
-// bound needs, far less than a line TinyXML's column counter can take.
+// bound needs, far less than the line that overflows TinyXML's column counter.
 const long long MAXXMLBYTES = 64LL << 20;
 
 // What keeps a file from TinyXML, in the order the check looks for it.
