@@ -83,7 +83,8 @@ std::vector<hostile> xmlcases() {
         {"skivolvl.xml", LEVEL, "the file cannot be read or is not well-formed XML"},
         {"menu.xml", MENU, "cannot be read, or its top element is not root"},
     };
-    const std::string nul = bom + "<a\xE3>" + std::string(30, '\xE3') + "\xE3" + std::string(1, '\0') + "x<b/><b/></a\xE3>";
+    const std::string nul =
+        bom + "<a\xE3>" + std::string(31, '\xE3') + std::string(1, '\0') + "x<b/><b/></a\xE3>";
     std::vector<hostile> cases;
     for (const xmlfileT& f : files) {
         const std::string name = f.name;
