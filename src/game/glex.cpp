@@ -40,14 +40,17 @@ Uint32 pixelat(const SDL_Surface* s, int x, int y) {
     }
 }
 
+// Bytes in a row of pixels, padded to the 4-byte boundary OpenGL unpacks rows on.
+size_t paddedrow(int width, int components) { return (static_cast<size_t>(width) * components + 3) & ~size_t(3); }
+
 // Bytes R,G,B(,A) per pixel, each row padded to 4 bytes as OpenGL unpacks it.
 // The surface is locked.
 std::vector<Uint8> tobytes(const SDL_Surface* s, int components) {
-    const int stride = (s->w * components + 3) & ~3;
-    std::vector<Uint8> out(static_cast<size_t>(stride) * s->h, 0);
+    const size_t stride = paddedrow(s->w, components);
+    std::vector<Uint8> out(stride * s->h, 0);
     const bool keyed = (s->flags & SDL_SRCCOLORKEY) != 0;
     for (int y = 0; y < s->h; ++y) {
-        Uint8* row = out.data() + static_cast<size_t>(y) * stride;
+        Uint8* row = out.data() + y * stride;
         for (int x = 0; x < s->w; ++x) {
             Uint32 v = pixelat(s, x, y);
             Uint8 r, g, b, a;
@@ -139,7 +142,7 @@ int LoadGLTexture(const char* filename) {
             }
             converted = tobytes(image, components);
             pixels = converted.data();
-            stride = (static_cast<size_t>(image->w) * components + 3) & ~size_t(3);
+            stride = paddedrow(image->w, components);
         }
         const std::vector<Uint8> mipsource = mipbytes(pixels, image->w, image->h, stride, components);
         glBindTexture(GL_TEXTURE_2D, newid);

@@ -50,7 +50,7 @@ def shared_lines(shared):
 
 
 def png(width, height):
-    """A grey RGB PNG of the given size."""
+    """A grey RGB PNG of the given size (ImageMagick's policy here refuses sides over 16000)."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     raw = (b"\0" + b"\x80" * 3 * width) * height
