@@ -1,6 +1,8 @@
 // Image files: any input is decoded and uploaded as a texture, or fails with
-// TEXTURE ERROR. The name's hint lets the TGA decoder try it too; the other
-// formats are found by their magic.
+// TEXTURE ERROR. The first byte picks the file's name: odd gives a .tga name, the
+// hint under which SDL_image tries only its TGA decoder, which has no magic;
+// even gives a name without a hint, so that the other decoders find the rest of
+// the input by its magic.
 #include <dlfcn.h>
 
 #include <SDL.h>
@@ -25,7 +27,9 @@ extern "C" SDL_Surface* SDL_CreateRGBSurface(Uint32 flags, int width, int height
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsetup();
     cachescope scope;
-    fuzzwrite("fuzz.tga", data, size);
-    LoadGLTexture("fuzz.tga");
+    if (size == 0) return 0;
+    const char* name = (data[0] & 1) ? "fuzz.tga" : "fuzz.img";
+    fuzzwrite(name, data + 1, size - 1);
+    LoadGLTexture(name);
     return 0;
 }

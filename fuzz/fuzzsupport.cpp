@@ -59,6 +59,7 @@ cachescope::~cachescope() {
     std::vector<GLuint> added;
     while (texlist.size() > size) {
         added.push_back(static_cast<GLuint>(texlist.front().id));
+        texindex.erase(texlist.front().texname);
         texlist.pop_front();
     }
     std::sort(added.begin(), added.end());

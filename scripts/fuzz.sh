@@ -16,9 +16,12 @@ rm -rf "$tmp"
 mkdir -p "$tmp"
 trap 'rm -rf "$tmp"' EXIT
 
-# A few tiny images of each depth the loader uploads as it is or converts first.
+# A few tiny images of each depth the loader uploads as it is or converts first, and
+# of the other formats SDL_image finds by their magic. The image target takes its
+# first byte for the name: 1 for a TGA name, 0 for one without a hint.
 imageseeds() {
-  local to=$1 colours=(-size 4x2 gradient:red-blue -strip) grey=(-size 4x2 gradient: -strip -colorspace Gray)
+  local to=$1/raw colours=(-size 4x2 gradient:red-blue -strip) grey=(-size 4x2 gradient: -strip -colorspace Gray)
+  mkdir -p "$to"
   local halfalpha=(-alpha set -channel A -evaluate set 50% +channel)
   convert "${colours[@]}" PNG8:"$to/palette.png"
   convert "${grey[@]}" -define png:color-type=0 -define png:bit-depth=8 PNG:"$to/grey.png"
@@ -30,6 +33,11 @@ imageseeds() {
   convert "${colours[@]}" "${halfalpha[@]}" PNG32:"$to/rgba.png"
   convert "${colours[@]}" -compress none TGA:"$to/rgb.tga"
   convert "${colours[@]}" -define bmp:subtype=RGB565 BMP3:"$to/rgb565.bmp"
+  for format in GIF JPEG PCX PPM TIFF XPM; do convert "${colours[@]}" "$format:$to/image.${format,,}"; done
+  for seed in "$to"/*; do
+    { if [[ $seed == *.tga ]]; then printf '\x01'; else printf '\x00'; fi; cat "$seed"; } > "$1/$(basename "$seed")"
+  done
+  rm -r "$to"
 }
 
 dri=$(ls /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)

@@ -68,7 +68,16 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// A root of that many attributes; TinyXML itself takes 160000 of them in minutes.
+std::string attributes(int n) {
+    std::string s = "<root";
+    for (int k = 0; k < n; ++k) s += " a" + std::to_string(k) + "=\"\"";
+    return s + "/>";
+}
+
 const std::string deep = nested(200000);
+// SDL_image's XPM decoder reads through a null pointer on this one.
+const std::string xpm = "/* XPM */\n\"1 1 1 1\",\n\"a c #ff0000\",\n\"a\"\n";
 const std::string bom = "\xEF\xBB\xBF";
 
 // Each XML file the game reads, refused the same way whatever is wrong with it.
@@ -108,9 +117,11 @@ std::vector<hostile> xmlcases() {
                 d.write(name, "");
                 ASSERT_EQ(truncate(name.c_str(), MAXXMLBYTES + 1), 0);
             },
-            "it is 67108865 bytes, more than the 67108864 an XML file may be");
+            "it is 16777217 bytes, more than the 16777216 an XML file may be");
         add("ends within a character", [name](const workdir& d) { d.write(name, bom + "<root>ab\xE3"); },
             "it ends within a UTF-8 character");
+        add("has an element of 257 attributes", [name](const workdir& d) { d.write(name, attributes(257)); },
+            "an element has more than 256 attributes");
     }
     return cases;
 }
@@ -131,6 +142,19 @@ std::vector<hostile> allcases() {
              d.write("skivolvl.xml", replaced(sharedlines(1, 0), "img/wall.png", "pipe.png"));
          },
          LEVEL, "", "TEXTURE ERROR\n"},
+        {"level texture is an XPM that ends after its last pixel row",
+         [](const workdir& d) {
+             d.write("xpm.png", xpm);
+             d.write("skivolvl.xml", replaced(sharedlines(1, 0), "img/wall.png", "xpm.png"));
+         },
+         LEVEL, "", "TEXTURE ERROR\n"},
+        {"menu picture is an XPM that ends after its last pixel row",
+         [](const workdir& d) {
+             d.write("img/xpm.png", xpm);
+             d.write("menu.xml", "<root><menulist><mnuitem img=\"xpm.png\" name=\"newgame\"/></menulist>"
+                                 "<logo default=\"logo.png\" p1win=\"p1win.png\" p2win=\"p2win.png\"/></root>");
+         },
+         MENU, "", "TEXTURE ERROR\n"},
         {"level just within the wall range limit",
          [](const workdir& d) { d.write("skivolvl.xml", sharedlines(353, 1000000 - 8 * 353 * 353 - 2 * 353)); },
          LEVEL, "", ""},
@@ -174,7 +198,7 @@ TEST(hostilefiles, loadorrefusewithoutcrashorhang) {
         } else if (c.load == MENU) {
             menu mnu;
             out = capturestdout([&] { line = mnu.tryinit(); });
-            EXPECT_TRUE(mnu.menuitem.empty());
+            EXPECT_EQ(mnu.menuitem.empty(), !c.line.empty());
         } else {
             w = 123;
             player craft;

@@ -131,15 +131,25 @@ TEST_F(ReadGraphics, TheShippedSettingsGiveAWindowOf640By480) {
 // The video mode cannot open under SDL's dummy driver, which has no OpenGL.
 TEST(InitVidDeathTest, FailureReportsShutsSdlDownAndEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            SDL_Init(SDL_INIT_VIDEO);
-            initvid(640, 480, 0);
-            std::fprintf(stderr, "went on\n");
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(2), "^Unable to create OpenGL screen: [^\n]+\n$");
+    const struct {
+        int width, height, fs;
+        const char* line;
+    } cases[] = {
+        {640, 480, 0, "error: settings.xml: a 640x480 window cannot be opened"},
+        {800, 600, 1, "error: settings.xml: a 800x600 full-screen window cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EXIT(
+            {
+                setenv("SDL_VIDEODRIVER", "dummy", 1);
+                SDL_Init(SDL_INIT_VIDEO);
+                initvid(c.width, c.height, c.fs);
+                std::fprintf(stderr, "went on\n");
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(2), std::string("^Unable to create OpenGL screen: [^\n]+\n") + c.line + "\n$");
+    }
 }
 
 TEST(InitVid, OpensTheModeAndSetsTheState) {

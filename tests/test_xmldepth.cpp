@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -306,6 +307,48 @@ TEST(XmlNesting, FilesThatAreRefused) {
     }
 }
 
+// The names TinyXML's LoadFile(name) opens through its own fopen.
+std::vector<std::string> tinyxmlopened;
+
+}  // namespace
+
+FILE* TiXmlFOpen(const char* filename, const char* mode) {
+    tinyxmlopened.push_back(filename);
+    return std::fopen(filename, mode);
+}
+
+namespace {
+
+// The file that was checked is the file that is parsed: a name swapped for a
+// named pipe in between would block TinyXML's own open.
+TEST(XmlNesting, LoadxmlReadsTheFileItCheckedWithoutOpeningTheNameAgain) {
+    workdir dir;
+    dir.write("good.xml", "<root><graphics w='800'/></root>");
+    {
+        // The hook sees TinyXML's own opens.
+        TiXmlDocument plain("good.xml");
+        tinyxmlopened.clear();
+        ASSERT_TRUE(plain.LoadFile());
+        ASSERT_EQ(tinyxmlopened, std::vector<std::string>{"good.xml"});
+    }
+    tinyxmlopened.clear();
+    TiXmlDocument doc("good.xml");
+    ASSERT_TRUE(loadxml(doc));
+    EXPECT_TRUE(tinyxmlopened.empty());
+    EXPECT_STREQ(doc.Value(), "good.xml");
+    EXPECT_STREQ(doc.FirstChildElement("root")->FirstChildElement("graphics")->Attribute("w"), "800");
+
+    // A parse error is TinyXML's, as from LoadFile(name).
+    dir.write("bad.xml", "<root><a></root>");
+    TiXmlDocument bad("bad.xml");
+    TiXmlDocument badplain("bad.xml");
+    EXPECT_FALSE(loadxml(bad));
+    EXPECT_FALSE(badplain.LoadFile());
+    EXPECT_EQ(bad.ErrorId(), badplain.ErrorId());
+    EXPECT_EQ(bad.ErrorRow(), badplain.ErrorRow());
+    EXPECT_EQ(bad.ErrorCol(), badplain.ErrorCol());
+}
+
 TEST(XmlNesting, LoadxmlRefusesAsAFailedLoad) {
     workdir dir;
     dir.write("deep.xml", nested(MAXXMLDEPTH + 1));
@@ -328,6 +371,45 @@ TEST(XmlNesting, LoadxmlRefusesAsAFailedLoad) {
     doc.SetValue("good.xml");
     EXPECT_TRUE(loadxml(doc));
     EXPECT_FALSE(doc.Error());
+}
+
+// An element's attributes up to the bound load as TinyXML alone loads them;
+// one more anywhere in the file refuses it.
+TEST(XmlAttributes, MoreThan256OnOneElementAreRefused) {
+    auto attributes = [](int n) {
+        std::string s;
+        for (int k = 0; k < n; ++k) s += " a" + std::to_string(k) + "='" + std::to_string(k) + "'";
+        return s;
+    };
+    struct {
+        const char* name;
+        std::string text;
+        xmlfault fault;
+    } cases[] = {
+        {"200 on root", "<root" + attributes(200) + "/>", XMLREADABLE},
+        {"256 on root", "<root" + attributes(256) + "/>", XMLREADABLE},
+        {"256 on each of many elements", "<root>" + repeat("<a" + attributes(256) + "/>", 50) + "</root>",
+         XMLREADABLE},
+        {"257 on root", "<root" + attributes(257) + "/>", XMLCROWDED},
+        {"257 on an open element", "<root><a" + attributes(257) + "></a></root>", XMLCROWDED},
+        {"257 on a later element", "<root><a/><b" + attributes(10) + "/><c" + attributes(257) + "/></root>",
+         XMLCROWDED},
+        // TinyXML fails on the repeated name before the count passes the bound.
+        {"a name repeated before the 257th", "<root" + attributes(10) + " a3='x'" + attributes(300) + "/>",
+         XMLREADABLE},
+    };
+    workdir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("f.xml", c.text);
+        xmlcheck check = checkxml("f.xml");
+        EXPECT_EQ(check.fault, c.fault);
+        if (c.fault == XMLREADABLE) {
+            expectloadsasbefore("f.xml");
+        } else {
+            expectrefused("f.xml");
+        }
+    }
 }
 
 // Inputs built from the constructs TinyXML reads differently from a plain

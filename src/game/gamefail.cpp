@@ -49,6 +49,8 @@ std::string unreadable(const char* file, const std::string& otherwise) {
         return "it ends within a UTF-8 character";
     case XMLTOODEEP:
         return "its elements nest more than " + std::to_string(MAXXMLDEPTH) + " deep";
+    case XMLCROWDED:
+        return "an element has more than " + std::to_string(MAXXMLATTRIBUTES) + " attributes";
     default:
         return otherwise;
     }

@@ -12,6 +12,7 @@
 #include "regularfile.h"
 
 std::list<texidS> texlist;
+std::map<std::string, std::list<texidS>::iterator> texindex;
 GLuint newid = 0;
 
 // Scan cursor of the cache lookup.
@@ -82,14 +83,20 @@ std::vector<Uint8> mipbytes(const Uint8* pixels, int width, int height, size_t s
 }
 
 // Decodes regular files only: a pipe would block the decoder, and a folder or a
-// device holds no image. As IMG_Load does, the text after the last '.' is the
-// decoder's type hint (TGA has no magic and is found only through it).
+// device holds no image. XPM is refused: SDL_image's decoder reads through a null
+// pointer on one that ends after its last pixel row. As IMG_Load does, the text
+// after the last '.' is the decoder's type hint (TGA has no magic and is found
+// only through it).
 SDL_Surface* readimage(const char* filename) {
     std::FILE* fp = openregular(filename);
     if (!fp) return nullptr;
     SDL_RWops* src = SDL_RWFromFP(fp, 1);
     if (!src) {
         std::fclose(fp);
+        return nullptr;
+    }
+    if (IMG_isXPM(src)) {
+        SDL_RWclose(src);
         return nullptr;
     }
     const char* dot = std::strrchr(filename, '.');
@@ -111,13 +118,14 @@ int LoadGLTexture(const char* filename) {
 #ifndef ZORVANE_TEXT
     std::cout << "loading texture " << name << std::endl;
 #endif
-    for (i = texlist.begin(); i != texlist.end(); ++i) {
-        if (i->texname == name) {
+    // Names are unique in the cache, so the index finds the entry a scan from the front would.
+    const auto found = texindex.find(name);
+    if (found != texindex.end()) {
+        i = found->second;
 #ifndef ZORVANE_TEXT
-            std::cout << "texture " << name << " alredy loaded";
+        std::cout << "texture " << name << " alredy loaded";
 #endif
-            return i->id;
-        }
+        return i->id;
     }
 
     SDL_Surface* image = filename ? readimage(filename) : nullptr;
@@ -160,6 +168,7 @@ int LoadGLTexture(const char* filename) {
     entry.id = static_cast<int>(newid);
     entry.texname = name;
     texlist.push_front(entry);
+    texindex[name] = texlist.begin();
     return static_cast<int>(newid);
 }
 

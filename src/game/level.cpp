@@ -10,6 +10,7 @@
 #include "gamefail.h"
 #include "glex.h"
 #include "tinerxml.h"
+#include "wallpass.h"
 #ifdef ZORVANE_TEXT
 #include "SimpleFont.h"
 #endif
@@ -236,13 +237,7 @@ std::string level::tryinit(Uint8* keys) {
                 lvlpoly[p].getcentre();
                 lvlpoly[p].sortflipped();
             }
-            for (int p = 0; p < polynum; ++p)
-                for (int q = 0; q < polynum; ++q) {
-                    if (q == p) continue;
-                    for (int a = 0; a < lvlpoly[p].lnum; ++a)
-                        for (int b = 0; b < lvlpoly[q].lnum; ++b)
-                            lvlpoly[p].l[a].checkagainst(lvlpoly[q].l[b]);
-                }
+            checkneighbours(lvlpoly, polynum);
             for (int p = 0; p < polynum; ++p)
                 for (int k = 0; k < lvlpoly[p].lnum; ++k)
                     if (lvlpoly[p].l[k].alone)

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -42,9 +43,9 @@ void initvid(int width, int height, int fs) {
     if (fs != 0) flags |= SDL_FULLSCREEN;
     if (!SDL_SetVideoMode(width, height, 32, flags)) {
         std::fprintf(stderr, "Unable to create OpenGL screen: %s\n", SDL_GetError());
-        endsdl();
-        // Without a window nothing that follows can work.
-        std::exit(FAILSTATUS);
+        // Without a window nothing that follows can work; this also shuts SDL down.
+        gamefail("settings.xml: a " + std::to_string(width) + "x" + std::to_string(height) +
+                 (fs != 0 ? " full-screen" : "") + " window cannot be opened");
     }
     glready = true;
     InitGL(width, height);

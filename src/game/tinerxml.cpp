@@ -1,20 +1,29 @@
 #include "tinerxml.h"
 
+#include <cstdio>
 #include <iostream>
 
+#include "regularfile.h"
 #include "xmldepth.h"
 
 bool loadxml(TiXmlDocument& doc) {
     // LoadFile never sees a file it would block on (a pipe), allocate a
-    // folder's nominal size for, or parse for too long or too deep.
-    if (checkxml(doc.Value()).fault != XMLREADABLE) {
+    // folder's nominal size for, or parse for too long or too deep. It reads the
+    // file that was checked: LoadFile(name) would open the name again.
+    long long size = 0;
+    std::FILE* file = openregular(doc.Value(), &size);
+    if (!file || checkxml(file, size).fault != XMLREADABLE) {
+        if (file) std::fclose(file);
         // Left as a file that does not parse: empty, with an error.
         doc.Clear();
         doc.ClearError();
         doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }
-    return doc.LoadFile();
+    std::rewind(file);
+    const bool loaded = doc.LoadFile(file);
+    std::fclose(file);
+    return loaded;
 }
 
 TiXmlElement* xmlfile::getxmlfirstelement(const char* filename) {

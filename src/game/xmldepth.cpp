@@ -28,6 +28,7 @@ public:
     explicit nestingscan(const char* last) : end(last) {}
 
     bool overran = false;  // a parse came back from past the end of the text
+    bool crowded = false;  // an element has more than MAXXMLATTRIBUTES attributes
 
     void Print(FILE*, int) const override {}
     const char* Parse(const char*, TiXmlParsingData*, TiXmlEncoding) override { return nullptr; }
@@ -39,7 +40,7 @@ private:
 
     kind identify(const char* p) const;
     const char* leaf(kind k, const char* p, bool toplevel);
-    const char* starttag(const char* p, std::string* endtag, bool* opened) const;
+    const char* starttag(const char* p, std::string* endtag, bool* opened);
 
     const char* end;  // the terminator the text ends with
     TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN;
@@ -76,6 +77,7 @@ int nestingscan::deepest(const char* p) {
                 std::string endtag;
                 bool opened = false;
                 next = starttag(p, &endtag, &opened);
+                if (crowded) return most;
                 if (next && next <= end && opened) open.push_back(endtag);
             } else {
                 next = leaf(k, p, open.empty());
@@ -137,7 +139,7 @@ const char* nestingscan::leaf(kind k, const char* p, bool toplevel) {
 }
 
 // TiXmlElement::Parse up to the end of the start tag; null where it fails.
-const char* nestingscan::starttag(const char* p, std::string* endtag, bool* opened) const {
+const char* nestingscan::starttag(const char* p, std::string* endtag, bool* opened) {
     p = SkipWhiteSpace(p, encoding);
     if (!p || !*p || *p != '<') return nullptr;
     p = SkipWhiteSpace(p + 1, encoding);
@@ -165,6 +167,10 @@ const char* nestingscan::starttag(const char* p, std::string* endtag, bool* open
         if (!p || !*p) return nullptr;
         if (p > end) return p;
         if (!names.insert(attribute.NameTStr()).second) return nullptr;
+        if (names.size() > static_cast<size_t>(MAXXMLATTRIBUTES)) {
+            crowded = true;
+            return nullptr;
+        }
     }
     return nullptr;
 }
@@ -172,20 +178,23 @@ const char* nestingscan::starttag(const char* p, std::string* endtag, bool* open
 }  // namespace
 
 xmlcheck checkxml(const char* filename) {
-    xmlcheck c{XMLUNREADABLE, 0, -1};
     long long size = 0;
     std::FILE* file = openregular(filename, &size);
-    if (!file) return c;
-    c.size = size;
+    if (!file) return {XMLUNREADABLE, 0, -1};
+    const xmlcheck c = checkxml(file, size);
+    std::fclose(file);
+    return c;
+}
+
+xmlcheck checkxml(std::FILE* file, long long size) {
+    xmlcheck c{XMLUNREADABLE, size, -1};
     if (size > MAXXMLBYTES) {
-        std::fclose(file);
         c.fault = XMLTOOLARGE;
         return c;
     }
 
     // Read as TiXmlDocument::LoadFile(FILE*) reads: the size, then one fread.
     if (size == 0) {
-        std::fclose(file);
         c.fault = XMLREADABLE;
         c.nesting = 0;
         return c;
@@ -195,10 +204,10 @@ xmlcheck checkxml(const char* filename) {
     bool read = false;
     try {
         buf.resize(length + 1 + sizeof overrunguard);
+        std::rewind(file);
         read = std::fread(buf.data(), length, 1, file) == 1;
     } catch (const std::bad_alloc&) {
     }
-    std::fclose(file);
     if (!read) return c;
     char* text = buf.data();
     if (std::memchr(text, 0, length)) {
@@ -226,7 +235,10 @@ xmlcheck checkxml(const char* filename) {
     // parsed there would walk its position tracker back over the whole text.
     nestingscan scan(to);
     c.nesting = scan.deepest(text);
-    c.fault = scan.overran ? XMLPASTEND : c.nesting > MAXXMLDEPTH ? XMLTOODEEP : XMLREADABLE;
+    c.fault = scan.overran               ? XMLPASTEND
+              : c.nesting > MAXXMLDEPTH ? XMLTOODEEP
+              : scan.crowded            ? XMLCROWDED
+                                        : XMLREADABLE;
     return c;
 }
 

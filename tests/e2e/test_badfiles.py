@@ -114,12 +114,21 @@ CASES = [
      "couldnt find file skivolvl.xml\n", "error: skivolvl.xml: the file cannot be read or is not well-formed XML"),
     ("menu is a pipe", replace_with_pipe("menu.xml"),
      "couldnt find file menu.xml\n", "error: menu.xml: cannot be read, or its top element is not root"),
+    ("menu with an element of 257 attributes",
+     write("menu.xml", "<root%s/>" % "".join(' a%d=""' % n for n in range(257))),
+     "couldnt find file menu.xml\n", "error: menu.xml: an element has more than 256 attributes"),
 ]
+
+# A window the display cannot open: SDL's message, then the line naming the settings.
+WINDOW = ("window too large", replace("settings.xml", r'w="\d+" h="\d+"', 'w="16384" h="16384"'),
+          "Unable to create OpenGL screen: ", "error: settings.xml: a 16384x16384 window cannot be opened")
 
 # Images the game cannot show: it says "TEXTURE ERROR" and plays on.
 UNSHOWABLE = [
     ("craft image taller than OpenGL holds", write("img/player.png", png(1, 16385))),
     ("sky is a pipe", replace_with_pipe("img/sky.png")),
+    ("sky is an XPM that ends after its last pixel row",
+     write("img/sky.png", '/* XPM */\n"1 1 1 1",\n"a c #ff0000",\n"a"\n')),
 ]
 
 
@@ -137,6 +146,17 @@ class BadFiles(GameTest):
                 self.assertEqual(len(lines), 1, lines)
                 self.assertEqual(lines[0], err.format(dir=g.dir))
                 self.assertNotIn("AddressSanitizer", g.stderr())
+
+    def test_window_that_cannot_be_opened(self):
+        case, edit, first, line = WINDOW
+        g = self.game(edit=edit)
+        g.start(expect_window=False)
+        self.assertEqual(g.wait(timeout=20), 2)
+        lines = g.stderr().splitlines()
+        self.assertEqual(len(lines), 2, lines)
+        self.assertTrue(lines[0].startswith(first), lines)
+        self.assertEqual(lines[1], line)
+        self.assertNotIn("loading texture", g.stdout(), "nothing is loaded without a window")
 
     def test_bad_level_at_reload_and_at_new_game(self):
         edits = [("missing", remove("skivolvl.xml")), ("nested 200000 deep", write("skivolvl.xml", nested(200000))),

@@ -93,11 +93,12 @@ class Game(GameTest):
         self.assertEqual(g.wait(), 1)
 
     def test_no_video_ends_with_a_failure_status(self):
+        WINDOWLINE = "error: settings.xml: a 640x480 window cannot be opened"
         # (what is taken away, the lines on standard error)
         cases = [
-            ({"DISPLAY": None}, ["Unable to create OpenGL screen: "]),
+            ({"DISPLAY": None}, ["Unable to create OpenGL screen: ", WINDOWLINE]),
             ({"SDL_VIDEODRIVER": "none"},
-             ["Unable to initialize SDL: ", "Unable to create OpenGL screen: "]),
+             ["Unable to initialize SDL: ", "Unable to create OpenGL screen: ", WINDOWLINE]),
         ]
         for change, lines in cases:
             with self.subTest(change):
