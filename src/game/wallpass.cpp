@@ -9,6 +9,7 @@ namespace {
 struct sideref {
     line2d* line;
     int poly;
+    size_t order;  // place in polygon order, then side order
     lc* side;
 };
 
@@ -17,10 +18,12 @@ struct sideref {
 void checkneighbours(poly2d* polys, int polynum) {
     std::vector<sideref> sides;
     for (int p = 0; p < polynum; ++p)
-        for (int k = 0; k < polys[p].lnum; ++k) sides.push_back({polys[p].l[k].l, p, &polys[p].l[k]});
-    // Stable: within one line the sides stay in polygon order, then side order.
-    std::stable_sort(sides.begin(), sides.end(),
-                     [](const sideref& a, const sideref& b) { return std::less<line2d*>()(a.line, b.line); });
+        for (int k = 0; k < polys[p].lnum; ++k) sides.push_back({polys[p].l[k].l, p, sides.size(), &polys[p].l[k]});
+    // Within one line the sides keep polygon order, then side order.
+    std::sort(sides.begin(), sides.end(), [](const sideref& a, const sideref& b) {
+        if (a.line != b.line) return std::less<line2d*>()(a.line, b.line);
+        return a.order < b.order;
+    });
 
     for (size_t first = 0; first < sides.size();) {
         size_t last = first;
