@@ -422,6 +422,72 @@ TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
     std::signal(SIGALRM, previous);
 }
 
+// A 2 by 2 GIF of red, green, blue and white, and where its parts end.
+const std::string gif(
+    "GIF89a\x02\x00\x02\x00\xf1\x03\x00\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff"
+    "\x21\xf9\x04\x00\x00\x00\x00\x00"
+    "\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00"  // image descriptor
+    "\x02\x03\x44\x34\x05\x00\x3b",          // code size, one block of 3, no more blocks, trailer
+    50);
+const size_t gifcodesize = 43, gifdata = 45;
+
+// SDL_image's GIF decoder reads on forever once a file ends within the data
+// blocks of an extension or an image; a GIF the decoder is not done with at its
+// end is unreadable, and a whole one loads as before. Its BMP decoder makes a
+// surface of no bytes per pixel.
+TEST_F(Glex, GifsEndingEarlyAndBmpsOfNoBitsAreUnreadable) {
+    const std::string bmpnobits(
+        "\x42\x4d\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x04\x00\x00\x00\x02\x2d"
+        "\x00\x00\x00\x01\x00\x10\x00\x03\x00\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+        "\x00\x00\x00\x00\x00\x00\x00\x1f\x00\x1f\x00\x1f\x00\x1f\x00\x00\xf8\x00\xf8\x00\xf8\x00\xf8",
+        71);
+    // Found by fuzzing: it ends within the blocks of an extension, and hangs
+    // SDL_image's own IMG_Load.
+    const std::string gifhang(
+        "\x47\x49\x46\x38\x39\x61\x04\x00\x02\x00\xf0\x00\x00\xff\x00\x00\x00\x00\xff\x21\x00\xf9\x00"
+        "\x04\x00\x00\x00\x2c\x00\x00\x00\x00\x04\x00\x02\x00\x00\x02\x04\x84\x11\x19\x05\x00\x3b",
+        45);
+    struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"whole.gif", gif, true},
+        // Filled before its data ends, the image is never read further.
+        {"no-end-block.gif", gif.substr(0, gifdata + 3), true},
+        {"cut-in-its-block.gif", gif.substr(0, gifdata + 1), false},
+        {"cut-after-its-code-size.gif", gif.substr(0, gifcodesize + 1), false},
+        {"cut-before-its-code-size.gif", gif.substr(0, gifcodesize), false},
+        {"fuzz-found.gif", gifhang, false},
+        // Under a TGA name only the TGA decoder reads it, as before.
+        {"gif.tga", gif, false},
+        {"nobits.bmp", bmpnobits, false},
+    };
+    void (*previous)(int) = std::signal(SIGALRM, SIG_DFL);
+    alarm(30);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write(c.name, c.bytes);
+        const GLuint last = newid;
+        int id = load(c.name);
+        if (c.loads) {
+            EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\n");
+            EXPECT_NE(newid, last);
+            EXPECT_EQ(static_cast<GLuint>(id), newid);
+            std::vector<rgba> px = texels(2, 2);
+            const rgba want[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+            for (int k = 0; k < 4; ++k) expectcolour(px[k], want[k], 0);
+        } else {
+            EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\nTEXTURE ERROR\n");
+            EXPECT_EQ(id, static_cast<int>(last));
+            EXPECT_EQ(newid, last);
+        }
+        EXPECT_EQ(glerrors(), 0);
+    }
+    alarm(0);
+    std::signal(SIGALRM, previous);
+}
+
 TEST_F(Glex, Go2dAndLeave2dRestoreBothMatrices) {
     glViewport(0, 0, 640, 480);
     glMatrixMode(GL_MODELVIEW);

@@ -1,8 +1,10 @@
 #include "glex.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <vector>
 
 #include <GL/glu.h>
@@ -82,13 +84,46 @@ std::vector<Uint8> mipbytes(const Uint8* pixels, int width, int height, size_t s
     return out;
 }
 
+// Zero bytes after a GIF's own. SDL_image's decoder reads on forever once a file
+// ends within the data blocks of an extension or an image; a zero byte there is
+// a block of no bytes, which ends them, and this is far more than it reads past
+// the end before it reaches one.
+const size_t GIFPAD = 1024;
+
+// A GIF decoded from its bytes with GIFPAD zero bytes after them; one that ends
+// before the decoder is done with it is unreadable. src is closed.
+SDL_Surface* readgif(SDL_RWops* src, long long size) {
+    std::vector<Uint8> bytes;
+    try {
+        bytes.assign(static_cast<size_t>(size) + GIFPAD, 0);
+    } catch (const std::bad_alloc&) {
+        SDL_RWclose(src);
+        return nullptr;
+    }
+    const bool read = SDL_RWseek(src, 0, RW_SEEK_SET) == 0 &&
+                      (size == 0 || SDL_RWread(src, bytes.data(), static_cast<int>(size), 1) == 1);
+    SDL_RWclose(src);
+    if (!read) return nullptr;
+    SDL_RWops* padded = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!padded) return nullptr;
+    SDL_Surface* image = IMG_LoadGIF_RW(padded);
+    const bool pastend = SDL_RWtell(padded) > size;
+    SDL_RWclose(padded);
+    if (image && pastend) {
+        SDL_FreeSurface(image);
+        image = nullptr;
+    }
+    return image;
+}
+
 // Decodes regular files only: a pipe would block the decoder, and a folder or a
 // device holds no image. XPM is refused: SDL_image's decoder reads through a null
 // pointer on one that ends after its last pixel row. As IMG_Load does, the text
 // after the last '.' is the decoder's type hint (TGA has no magic and is found
 // only through it).
 SDL_Surface* readimage(const char* filename) {
-    std::FILE* fp = openregular(filename);
+    long long size = 0;
+    std::FILE* fp = openregular(filename, &size);
     if (!fp) return nullptr;
     SDL_RWops* src = SDL_RWFromFP(fp, 1);
     if (!src) {
@@ -100,11 +135,21 @@ SDL_Surface* readimage(const char* filename) {
         return nullptr;
     }
     const char* dot = std::strrchr(filename, '.');
-    return IMG_LoadTyped_RW(src, 1, dot ? const_cast<char*>(dot + 1) : nullptr);
+    const char* hint = dot ? dot + 1 : nullptr;
+    // Under a TGA hint SDL_image tries its TGA decoder alone.
+    if (!(hint && SDL_strcasecmp(hint, "tga") == 0) && IMG_isGIF(src)) {
+        if (size < INT_MAX - static_cast<long long>(GIFPAD)) return readgif(src, size);
+        SDL_RWclose(src);
+        return nullptr;
+    }
+    return IMG_LoadTyped_RW(src, 1, const_cast<char*>(hint));
 }
 
-// Wider or taller than OpenGL can hold, gluBuild2DMipmaps would read past the pixels.
-bool toolarge(const SDL_Surface* s) {
+// A surface of no bytes per pixel has no pixels to read (SDL_image makes one of a
+// BMP of 0 bits per pixel); one wider or taller than OpenGL can hold,
+// gluBuild2DMipmaps would read past.
+bool unshowable(const SDL_Surface* s) {
+    if (s->format->BytesPerPixel < 1 || s->format->BytesPerPixel > 4) return true;
     GLint most = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
     return s->w > most || s->h > most;
@@ -129,7 +174,7 @@ int LoadGLTexture(const char* filename) {
     }
 
     SDL_Surface* image = filename ? readimage(filename) : nullptr;
-    if (image && toolarge(image)) {
+    if (image && unshowable(image)) {
         SDL_FreeSurface(image);
         image = nullptr;
     }
