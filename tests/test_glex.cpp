@@ -431,11 +431,13 @@ const std::string gif(
     50);
 const size_t gifcodesize = 43, gifdata = 45;
 
-// SDL_image's GIF decoder reads on forever once a file ends within the data
-// blocks of an extension or an image; a GIF the decoder is not done with at its
-// end is unreadable, and a whole one loads as before. Its BMP decoder makes a
-// surface of no bytes per pixel.
-TEST_F(Glex, GifsEndingEarlyAndBmpsOfNoBitsAreUnreadable) {
+// Images on which SDL_image's decoders hang or make what cannot be read are
+// unreadable. Its GIF decoder reads on forever once a file ends within the data
+// blocks of an extension or an image: a GIF the decoder is not done with at its
+// end is unreadable, and a whole one loads as before. Its PNG reader leaves its
+// buffer as it was on a short read, and libpng parses one stale chunk forever.
+// Its BMP decoder makes a surface of no bytes per pixel.
+TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
     const std::string bmpnobits(
         "\x42\x4d\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x04\x00\x00\x00\x02\x2d"
         "\x00\x00\x00\x01\x00\x10\x00\x03\x00\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
@@ -447,6 +449,13 @@ TEST_F(Glex, GifsEndingEarlyAndBmpsOfNoBitsAreUnreadable) {
         "\x47\x49\x46\x38\x39\x61\x04\x00\x02\x00\xf0\x00\x00\xff\x00\x00\x00\x00\xff\x21\x00\xf9\x00"
         "\x04\x00\x00\x00\x2c\x00\x00\x00\x00\x04\x00\x02\x00\x00\x02\x04\x84\x11\x19\x05\x00\x3b",
         45);
+    // Its tRNS chunk is longer than the file.
+    const std::string pngstale(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00"
+        "\x02\x08\x00\x00\x00\x00\x5a\xc3\x22\xbf\x00\x00\xf9\x01\x74\x52\x4e\x53\x00\x00\x76\x93\xcd"
+        "\x38\x00\x00\x00\x0c\x49\x44\x41\x54\x08\xd7\x63\xfc\xcf\x00\x05\x00\x09\x0b\x01\x01\xcc\xcc"
+        "\x87\xa0\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+        83);
     struct {
         const char* name;
         std::string bytes;
@@ -462,6 +471,7 @@ TEST_F(Glex, GifsEndingEarlyAndBmpsOfNoBitsAreUnreadable) {
         // Under a TGA name only the TGA decoder reads it, as before.
         {"gif.tga", gif, false},
         {"nobits.bmp", bmpnobits, false},
+        {"stale.png", pngstale, false},
     };
     void (*previous)(int) = std::signal(SIGALRM, SIG_DFL);
     alarm(30);

@@ -1,17 +1,14 @@
 #include "glex.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <new>
 #include <vector>
 
 #include <GL/glu.h>
 #include <SDL.h>
-#include <SDL_image.h>
 
-#include "regularfile.h"
+#include "imageread.h"
 
 std::list<texidS> texlist;
 std::map<std::string, std::list<texidS>::iterator> texindex;
@@ -82,67 +79,6 @@ std::vector<Uint8> mipbytes(const Uint8* pixels, int width, int height, size_t s
         for (int x = 0; x < width; ++x, p += components, q += 4) std::memcpy(q, p, static_cast<size_t>(components));
     }
     return out;
-}
-
-// Zero bytes after a GIF's own. SDL_image's decoder reads on forever once a file
-// ends within the data blocks of an extension or an image; a zero byte there is
-// a block of no bytes, which ends them, and this is far more than it reads past
-// the end before it reaches one.
-const size_t GIFPAD = 1024;
-
-// A GIF decoded from its bytes with GIFPAD zero bytes after them; one that ends
-// before the decoder is done with it is unreadable. src is closed.
-SDL_Surface* readgif(SDL_RWops* src, long long size) {
-    std::vector<Uint8> bytes;
-    try {
-        bytes.assign(static_cast<size_t>(size) + GIFPAD, 0);
-    } catch (const std::bad_alloc&) {
-        SDL_RWclose(src);
-        return nullptr;
-    }
-    const bool read = SDL_RWseek(src, 0, RW_SEEK_SET) == 0 &&
-                      (size == 0 || SDL_RWread(src, bytes.data(), static_cast<int>(size), 1) == 1);
-    SDL_RWclose(src);
-    if (!read) return nullptr;
-    SDL_RWops* padded = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!padded) return nullptr;
-    SDL_Surface* image = IMG_LoadGIF_RW(padded);
-    const bool pastend = SDL_RWtell(padded) > size;
-    SDL_RWclose(padded);
-    if (image && pastend) {
-        SDL_FreeSurface(image);
-        image = nullptr;
-    }
-    return image;
-}
-
-// Decodes regular files only: a pipe would block the decoder, and a folder or a
-// device holds no image. XPM is refused: SDL_image's decoder reads through a null
-// pointer on one that ends after its last pixel row. As IMG_Load does, the text
-// after the last '.' is the decoder's type hint (TGA has no magic and is found
-// only through it).
-SDL_Surface* readimage(const char* filename) {
-    long long size = 0;
-    std::FILE* fp = openregular(filename, &size);
-    if (!fp) return nullptr;
-    SDL_RWops* src = SDL_RWFromFP(fp, 1);
-    if (!src) {
-        std::fclose(fp);
-        return nullptr;
-    }
-    if (IMG_isXPM(src)) {
-        SDL_RWclose(src);
-        return nullptr;
-    }
-    const char* dot = std::strrchr(filename, '.');
-    const char* hint = dot ? dot + 1 : nullptr;
-    // Under a TGA hint SDL_image tries its TGA decoder alone.
-    if (!(hint && SDL_strcasecmp(hint, "tga") == 0) && IMG_isGIF(src)) {
-        if (size < INT_MAX - static_cast<long long>(GIFPAD)) return readgif(src, size);
-        SDL_RWclose(src);
-        return nullptr;
-    }
-    return IMG_LoadTyped_RW(src, 1, const_cast<char*>(hint));
 }
 
 // A surface of no bytes per pixel has no pixels to read (SDL_image makes one of a
