@@ -422,56 +422,51 @@ TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
     std::signal(SIGALRM, previous);
 }
 
-// A 2 by 2 GIF of red, green, blue and white, and where its parts end.
-const std::string gif(
-    "GIF89a\x02\x00\x02\x00\xf1\x03\x00\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff"
-    "\x21\xf9\x04\x00\x00\x00\x00\x00"
-    "\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00"  // image descriptor
-    "\x02\x03\x44\x34\x05\x00\x3b",          // code size, one block of 3, no more blocks, trailer
-    50);
-const size_t gifcodesize = 43, gifdata = 45;
-
-// Images on which SDL_image's decoders hang or make what cannot be read are
-// unreadable. Its GIF decoder reads on forever once a file ends within the data
-// blocks of an extension or an image: a GIF the decoder is not done with at its
-// end is unreadable, and a whole one loads as before. Its PNG reader leaves its
-// buffer as it was on a short read, and libpng parses one stale chunk forever.
-// Its BMP decoder makes a surface of no bytes per pixel.
+// Images on which SDL_image's decoders crash, hang or make what cannot be read
+// are unreadable. Its GIF decoder reads through a null pointer on an image of no
+// width, and reads on forever once a file ends within the data blocks of an
+// extension or an image: GIF is refused, whole or not, as XPM is. Its PNG reader
+// leaves its buffer as it was on a short read, and libpng parses one stale chunk
+// forever. Its BMP decoder makes a surface of no bytes per pixel.
 TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
-    const std::string bmpnobits(
-        "\x42\x4d\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x04\x00\x00\x00\x02\x2d"
-        "\x00\x00\x00\x01\x00\x10\x00\x03\x00\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-        "\x00\x00\x00\x00\x00\x00\x00\x1f\x00\x1f\x00\x1f\x00\x1f\x00\x00\xf8\x00\xf8\x00\xf8\x00\xf8",
-        71);
-    // Found by fuzzing: it ends within the blocks of an extension, and hangs
-    // SDL_image's own IMG_Load.
-    const std::string gifhang(
+    // A whole 2 by 2 GIF; its image's code size is at 43, its one block's length at 44.
+    const std::string gif(
+        "GIF89a\x02\x00\x02\x00\xf1\x03\x00\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff"
+        "\x21\xf9\x04\x00\x00\x00\x00\x00\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00"
+        "\x02\x03\x44\x34\x05\x00\x3b",
+        50);
+    // Found by fuzzing, as the two below: each of these hangs or crashes SDL_image's own IMG_Load.
+    const std::string gifhang(  // ends within the blocks of an extension
         "\x47\x49\x46\x38\x39\x61\x04\x00\x02\x00\xf0\x00\x00\xff\x00\x00\x00\x00\xff\x21\x00\xf9\x00"
         "\x04\x00\x00\x00\x2c\x00\x00\x00\x00\x04\x00\x02\x00\x00\x02\x04\x84\x11\x19\x05\x00\x3b",
         45);
-    // Its tRNS chunk is longer than the file.
-    const std::string pngstale(
+    const std::string gifnowidth(
+        "\x47\x49\x46\x38\x39\x61\x04\x00\x02\x00\xf0\x00\x00\xff\x00\x00\x00\x00\xff\x21\xf9\x04\x00"
+        "\x00\x00\x00\x00\x2c\x00\x00\x00\x02\x00\x00\x00\x04\x00\x02\x04\x84\x11\x19\x05\x00\x3b",
+        45);
+    const std::string pngstale(  // its tRNS chunk is longer than the file
         "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00"
         "\x02\x08\x00\x00\x00\x00\x5a\xc3\x22\xbf\x00\x00\xf9\x01\x74\x52\x4e\x53\x00\x00\x76\x93\xcd"
         "\x38\x00\x00\x00\x0c\x49\x44\x41\x54\x08\xd7\x63\xfc\xcf\x00\x05\x00\x09\x0b\x01\x01\xcc\xcc"
         "\x87\xa0\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
         83);
-    struct {
+    const std::string bmpnobits(
+        "\x42\x4d\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x04\x00\x00\x00\x02\x2d"
+        "\x00\x00\x00\x01\x00\x10\x00\x03\x00\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+        "\x00\x00\x00\x00\x00\x00\x00\x1f\x00\x1f\x00\x1f\x00\x1f\x00\x00\xf8\x00\xf8\x00\xf8\x00\xf8",
+        71);
+    const struct {
         const char* name;
         std::string bytes;
-        bool loads;
     } cases[] = {
-        {"whole.gif", gif, true},
-        // Filled before its data ends, the image is never read further.
-        {"no-end-block.gif", gif.substr(0, gifdata + 3), true},
-        {"cut-in-its-block.gif", gif.substr(0, gifdata + 1), false},
-        {"cut-after-its-code-size.gif", gif.substr(0, gifcodesize + 1), false},
-        {"cut-before-its-code-size.gif", gif.substr(0, gifcodesize), false},
-        {"fuzz-found.gif", gifhang, false},
-        // Under a TGA name only the TGA decoder reads it, as before.
-        {"gif.tga", gif, false},
-        {"nobits.bmp", bmpnobits, false},
-        {"stale.png", pngstale, false},
+        {"whole.gif", gif},
+        {"cut-in-its-block.gif", gif.substr(0, 46)},
+        {"cut-after-its-code-size.gif", gif.substr(0, 44)},
+        {"ends-in-an-extension.gif", gifhang},
+        {"no-width.gif", gifnowidth},
+        {"gif-named.tga", gif},
+        {"stale.png", pngstale},
+        {"nobits.bmp", bmpnobits},
     };
     void (*previous)(int) = std::signal(SIGALRM, SIG_DFL);
     alarm(30);
@@ -480,18 +475,9 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
         dir.write(c.name, c.bytes);
         const GLuint last = newid;
         int id = load(c.name);
-        if (c.loads) {
-            EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\n");
-            EXPECT_NE(newid, last);
-            EXPECT_EQ(static_cast<GLuint>(id), newid);
-            std::vector<rgba> px = texels(2, 2);
-            const rgba want[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-            for (int k = 0; k < 4; ++k) expectcolour(px[k], want[k], 0);
-        } else {
-            EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\nTEXTURE ERROR\n");
-            EXPECT_EQ(id, static_cast<int>(last));
-            EXPECT_EQ(newid, last);
-        }
+        EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\nTEXTURE ERROR\n");
+        EXPECT_EQ(id, static_cast<int>(last));
+        EXPECT_EQ(newid, last);
         EXPECT_EQ(glerrors(), 0);
     }
     alarm(0);

@@ -9,20 +9,10 @@
 
 namespace {
 
-// Zero bytes a GIF's decoder is given as read past the end: far more than it reads
-// there before it meets a block of no bytes.
-const long long GIFPAD = 1024;
+std::FILE* fileof(SDL_RWops* ops) { return static_cast<std::FILE*>(ops->hidden.unknown.data1); }
 
-struct zerotail {
-    std::FILE* fp;
-    long long pad;   // zero bytes still to be given as read
-    bool pastend;    // the decoder asked for bytes past the end
-};
-
-zerotail* tailof(SDL_RWops* ops) { return static_cast<zerotail*>(ops->hidden.unknown.data1); }
-
-int SDLCALL tailseek(SDL_RWops* ops, int offset, int whence) {
-    std::FILE* fp = tailof(ops)->fp;
+int SDLCALL fileseek(SDL_RWops* ops, int offset, int whence) {
+    std::FILE* fp = fileof(ops);
     if (std::fseek(fp, offset, whence) != 0) {
         SDL_SetError("Error seeking in datastream");
         return -1;
@@ -30,30 +20,22 @@ int SDLCALL tailseek(SDL_RWops* ops, int offset, int whence) {
     return static_cast<int>(std::ftell(fp));
 }
 
-int SDLCALL tailread(SDL_RWops* ops, void* ptr, int size, int maxnum) {
-    zerotail* t = tailof(ops);
+// As SDL's own reader, but what lies past the end reads as zero bytes.
+int SDLCALL zerofillread(SDL_RWops* ops, void* ptr, int size, int maxnum) {
     if (size <= 0 || maxnum <= 0) return 0;
     const size_t want = static_cast<size_t>(size) * static_cast<size_t>(maxnum);
-    const size_t got = std::fread(ptr, 1, want, t->fp);
-    if (got == want) return maxnum;
+    const size_t got = std::fread(ptr, 1, want, fileof(ops));
     std::memset(static_cast<char*>(ptr) + got, 0, want - got);
-    t->pastend = true;
-    const long long missing = static_cast<long long>(want - got);
-    if (missing <= t->pad) {
-        t->pad -= missing;
-        return maxnum;
-    }
-    t->pad = 0;
     return static_cast<int>(got / static_cast<size_t>(size));
 }
 
-int SDLCALL tailwrite(SDL_RWops*, const void*, int, int) {
+int SDLCALL filewrite(SDL_RWops*, const void*, int, int) {
     SDL_SetError("Error writing to datastream");
     return -1;
 }
 
-int SDLCALL tailclose(SDL_RWops* ops) {
-    std::fclose(tailof(ops)->fp);
+int SDLCALL fileclose(SDL_RWops* ops) {
+    std::fclose(fileof(ops));
     SDL_FreeRW(ops);
     return 0;
 }
@@ -68,32 +50,17 @@ SDL_Surface* readimage(const char* filename) {
         std::fclose(fp);
         return nullptr;
     }
-    zerotail tail{fp, 0, false};
-    src->seek = tailseek;
-    src->read = tailread;
-    src->write = tailwrite;
-    src->close = tailclose;
-    src->hidden.unknown.data1 = &tail;
+    src->seek = fileseek;
+    src->read = zerofillread;
+    src->write = filewrite;
+    src->close = fileclose;
+    src->hidden.unknown.data1 = fp;
 
-    SDL_Surface* image = nullptr;
     // As IMG_Load does, the text after the last '.' is the decoder's type hint
-    // (TGA has no magic and is found only through it); under a TGA hint SDL_image
-    // tries its TGA decoder alone.
+    // (TGA has no magic and is found only through it).
     const char* dot = std::strrchr(filename, '.');
-    const char* hint = dot ? dot + 1 : nullptr;
-    const bool tga = hint && SDL_strcasecmp(hint, "tga") == 0;
-    if (!IMG_isXPM(src)) {
-        if (!tga && IMG_isGIF(src)) {
-            tail.pad = GIFPAD;
-            image = IMG_LoadGIF_RW(src);
-            if (image && tail.pastend) {
-                SDL_FreeSurface(image);
-                image = nullptr;
-            }
-        } else {
-            image = IMG_LoadTyped_RW(src, 0, const_cast<char*>(hint));
-        }
-    }
+    SDL_Surface* image = nullptr;
+    if (!IMG_isXPM(src) && !IMG_isGIF(src)) image = IMG_LoadTyped_RW(src, 0, dot ? const_cast<char*>(dot + 1) : nullptr);
     SDL_RWclose(src);
     return image;
 }
