@@ -88,11 +88,9 @@ double seconds(const std::function<void()>& fn) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void loadlevel(const std::string& xml) {
+void loadlevel(const workdir& dir, const std::string& xml) {
     static Uint8 keys[SDLK_LAST] = {};
-    std::FILE* f = std::fopen("skivolvl.xml", "wb");
-    std::fwrite(xml.data(), 1, xml.size(), f);
-    std::fclose(f);
+    dir.write("skivolvl.xml", xml);
     level lvl;
     std::string err;
     capturestdout([&] { err = lvl.tryinit(keys); });
@@ -113,9 +111,9 @@ int main() {
     openglwindow();
     workdir dir;
     for (const char* name : {"settings.xml", "img"}) dir.copydata(name);
-    auto writtenload = [](const std::string& xml) { return seconds([&] { loadlevel(xml); }); };
+    auto writtenload = [&](const std::string& xml) { return seconds([&] { loadlevel(dir, xml); }); };
     // The first load also reads the craft's image and the sky.
-    loadlevel(grid(2));
+    loadlevel(dir, grid(2));
     const series all[] = {
         {"grid of square polygons", "polygon", {1024, 2025, 4096, 8100, 16384, 32761},
          [&](int n, int) {
@@ -129,10 +127,7 @@ int main() {
          [&](int n, int run) { return writtenload(missingtextures(n, run)); }},
         {"menu items with missing pictures", "item", {20000, 40000, 80000, 160000},
          [&](int n, int run) {
-             const std::string xml = manyitems(n, run);
-             std::FILE* f = std::fopen("menu.xml", "wb");
-             std::fwrite(xml.data(), 1, xml.size(), f);
-             std::fclose(f);
+             dir.write("menu.xml", manyitems(n, run));
              return seconds([] {
                  menu mnu;
                  capturestdout([&] { mnu.tryinit(); });

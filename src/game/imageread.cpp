@@ -9,35 +9,13 @@
 
 namespace {
 
-std::FILE* fileof(SDL_RWops* ops) { return static_cast<std::FILE*>(ops->hidden.unknown.data1); }
-
-int SDLCALL fileseek(SDL_RWops* ops, int offset, int whence) {
-    std::FILE* fp = fileof(ops);
-    if (std::fseek(fp, offset, whence) != 0) {
-        SDL_SetError("Error seeking in datastream");
-        return -1;
-    }
-    return static_cast<int>(std::ftell(fp));
-}
-
-// As SDL's own reader, but what lies past the end reads as zero bytes.
+// SDL's own file reader, but what lies past the end reads as zero bytes.
 int SDLCALL zerofillread(SDL_RWops* ops, void* ptr, int size, int maxnum) {
     if (size <= 0 || maxnum <= 0) return 0;
     const size_t want = static_cast<size_t>(size) * static_cast<size_t>(maxnum);
-    const size_t got = std::fread(ptr, 1, want, fileof(ops));
+    const size_t got = std::fread(ptr, 1, want, ops->hidden.stdio.fp);
     std::memset(static_cast<char*>(ptr) + got, 0, want - got);
     return static_cast<int>(got / static_cast<size_t>(size));
-}
-
-int SDLCALL filewrite(SDL_RWops*, const void*, int, int) {
-    SDL_SetError("Error writing to datastream");
-    return -1;
-}
-
-int SDLCALL fileclose(SDL_RWops* ops) {
-    std::fclose(fileof(ops));
-    SDL_FreeRW(ops);
-    return 0;
 }
 
 }  // namespace
@@ -45,16 +23,12 @@ int SDLCALL fileclose(SDL_RWops* ops) {
 SDL_Surface* readimage(const char* filename) {
     std::FILE* fp = openregular(filename);
     if (!fp) return nullptr;
-    SDL_RWops* src = SDL_AllocRW();
+    SDL_RWops* src = SDL_RWFromFP(fp, 1);
     if (!src) {
         std::fclose(fp);
         return nullptr;
     }
-    src->seek = fileseek;
     src->read = zerofillread;
-    src->write = filewrite;
-    src->close = fileclose;
-    src->hidden.unknown.data1 = fp;
 
     // As IMG_Load does, the text after the last '.' is the decoder's type hint
     // (TGA has no magic and is found only through it).

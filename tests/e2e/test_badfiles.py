@@ -119,10 +119,6 @@ CASES = [
      "couldnt find file menu.xml\n", "error: menu.xml: an element has more than 256 attributes"),
 ]
 
-# A window the display cannot open: SDL's message, then the line naming the settings.
-WINDOW = ("window too large", replace("settings.xml", r'w="\d+" h="\d+"', 'w="16384" h="16384"'),
-          "Unable to create OpenGL screen: ", "error: settings.xml: a 16384x16384 window cannot be opened")
-
 # Images the game cannot show: it says "TEXTURE ERROR" and plays on.
 UNSHOWABLE = [
     ("craft image taller than OpenGL holds", write("img/player.png", png(1, 16385))),
@@ -148,14 +144,14 @@ class BadFiles(GameTest):
                 self.assertNotIn("AddressSanitizer", g.stderr())
 
     def test_window_that_cannot_be_opened(self):
-        case, edit, first, line = WINDOW
-        g = self.game(edit=edit)
+        # SDL's message, then the line naming the settings.
+        g = self.game(edit=replace("settings.xml", r'w="\d+" h="\d+"', 'w="16384" h="16384"'))
         g.start(expect_window=False)
         self.assertEqual(g.wait(timeout=20), 2)
         lines = g.stderr().splitlines()
         self.assertEqual(len(lines), 2, lines)
-        self.assertTrue(lines[0].startswith(first), lines)
-        self.assertEqual(lines[1], line)
+        self.assertTrue(lines[0].startswith("Unable to create OpenGL screen: "), lines)
+        self.assertEqual(lines[1], "error: settings.xml: a 16384x16384 window cannot be opened")
         self.assertNotIn("loading texture", g.stdout(), "nothing is loaded without a window")
 
     def test_bad_level_at_reload_and_at_new_game(self):
