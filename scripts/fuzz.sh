@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Fuzzes the level, menu, settings and image loaders with libFuzzer (clang, AddressSanitizer,
-# UndefinedBehaviorSanitizer) on a virtual display. Usage: scripts/fuzz.sh [SECONDS-PER-TARGET]
+# UndefinedBehaviorSanitizer) on a virtual display.
+# Usage: scripts/fuzz.sh [SECONDS-PER-XML-TARGET [SECONDS-FOR-IMAGES]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+imageseconds=${2:-$seconds}
 targets=(fuzz_level fuzz_menu fuzz_settings fuzz_image)
 bash scripts/install-deps.sh
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
@@ -16,28 +18,13 @@ rm -rf "$tmp"
 mkdir -p "$tmp"
 trap 'rm -rf "$tmp"' EXIT
 
-# A few tiny images of each depth the loader uploads as it is or converts first, and
-# of the other formats SDL_image finds by their magic. The image target takes its
-# first byte for the name: 1 for a TGA name, 0 for one without a hint.
+# A picture in every format SDL_image reads. The image target takes its first
+# byte for the name: 1 for a TGA name, 0 for one without a hint.
 imageseeds() {
-  local to=$1/raw colours=(-size 4x2 gradient:red-blue -strip) grey=(-size 4x2 gradient: -strip -colorspace Gray)
-  mkdir -p "$to"
-  local halfalpha=(-alpha set -channel A -evaluate set 50% +channel)
-  convert "${colours[@]}" PNG8:"$to/palette.png"
-  convert "${grey[@]}" -define png:color-type=0 -define png:bit-depth=8 PNG:"$to/grey.png"
-  convert "${grey[@]}" -transparent "gray(0)" -define png:color-type=0 -define png:bit-depth=8 \
-    PNG:"$to/grey-keyed.png"
-  convert "${grey[@]}" "${halfalpha[@]}" -define png:color-type=4 PNG:"$to/grey-alpha.png"
-  convert "${colours[@]}" -depth 16 PNG48:"$to/rgb48.png"
-  convert "${colours[@]}" PNG24:"$to/rgb.png"
-  convert "${colours[@]}" "${halfalpha[@]}" PNG32:"$to/rgba.png"
-  convert "${colours[@]}" -compress none TGA:"$to/rgb.tga"
-  convert "${colours[@]}" -define bmp:subtype=RGB565 BMP3:"$to/rgb565.bmp"
-  for format in GIF JPEG PCX PPM TIFF XPM; do convert "${colours[@]}" "$format:$to/image.${format,,}"; done
-  for seed in "$to"/*; do
+  local seed
+  for seed in tests/fixtures/formats/*; do
     { if [[ $seed == *.tga ]]; then printf '\x01'; else printf '\x00'; fi; cat "$seed"; } > "$1/$(basename "$seed")"
   done
-  rm -r "$to"
 }
 
 dri=$(ls /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
@@ -52,9 +39,14 @@ for target in "${targets[@]}"; do
   corpus=$PWD/build-fuzz/corpus/$target
   mkdir -p "$corpus"
   options=()
+  time=$seconds asan=
   cp fuzz/seeds/$target/* "$corpus"/ 2>/dev/null || true
   if [ "$target" = fuzz_image ]; then
     imageseeds "$corpus"
+    # A decoder's refused huge allocation is the null it gets in the game; a decoder
+    # that runs away still meets the memory limit and the time an input may take.
+    time=$imageseconds asan=allocator_may_return_null=1
+    options=(-rss_limit_mb=2048 -timeout=10)
   else
     for seed in fuzz/seeds/$target/*; do
       sed "s|<root>|<root>$nest|" "$seed" > "$corpus/deep-$(basename "$seed")"
@@ -62,9 +54,9 @@ for target in "${targets[@]}"; do
     cp "data/${seedfile[$target]}" "$corpus/data-${seedfile[$target]}"
     options=(-dict="$PWD/fuzz/xml.dict" -max_len=65536)
   fi
-  echo "== $target for ${seconds}s"
-  if ! TMPDIR="$tmp" xvfb-run -a -s "-screen 0 640x480x24 -noreset" env LD_PRELOAD="$dri" \
-      "build-fuzz/fuzz/$target" -max_total_time="$seconds" -close_fd_mask=1 "${options[@]}" \
+  echo "== $target for ${time}s"
+  if ! TMPDIR="$tmp" xvfb-run -a -s "-screen 0 640x480x24 -noreset" env LD_PRELOAD="$dri" ASAN_OPTIONS="$asan" \
+      "build-fuzz/fuzz/$target" -max_total_time="$time" -close_fd_mask=1 "${options[@]}" \
       -artifact_prefix="$PWD/build-fuzz/$target-" "$corpus" \
       > "build-fuzz/$target.log" 2>&1; then
     echo "$target found a fault:"; tail -n 60 "build-fuzz/$target.log"; status=1

@@ -1,12 +1,14 @@
 // The texture loader with its cache, drawquad and the 2D mode, on a real context.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -248,22 +250,6 @@ TEST_F(Glex, OtherDepthsAreConvertedBeforeTheUpload) {
     }
 }
 
-// A TGA header may promise rows of no pixels; converting them reads and writes none.
-TEST_F(Glex, ConvertedImageWithoutWidthLoadsEmpty) {
-    std::string header(18, '\0');
-    header[2] = 2;    // uncompressed true colour
-    header[14] = 2;   // two rows
-    header[16] = 16;  // of 16-bit pixels
-    dir.write("nowidth.tga", header);
-    const GLuint last = newid;
-    int id = load("nowidth.tga");
-    EXPECT_EQ(out, "loading texture nowidth.tga\n");
-    EXPECT_NE(newid, last);
-    EXPECT_EQ(static_cast<GLuint>(id), newid);
-    EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), 0);
-    EXPECT_EQ(glerrors(), 0);
-}
-
 // Widths of a power of two over other heights are the sizes GLU scales in height alone.
 TEST_F(Glex, ImageScaledInHeightLoads) {
     for (bool alpha : {false, true}) {
@@ -363,6 +349,13 @@ TEST_F(Glex, NullNameIsAnUnreadableImage) {
     EXPECT_EQ(texlist.size(), before + 1);
 }
 
+// The most memory the test program has held, in KiB.
+long peakkib() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_maxrss;
+}
+
 void getmatrix(GLenum which, GLfloat m[16]) { glGetFloatv(which, m); }
 
 GLint getint(GLenum which) {
@@ -427,7 +420,11 @@ TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
 // width, and reads on forever once a file ends within the data blocks of an
 // extension or an image: GIF is refused, whole or not, as XPM is. Its PNG reader
 // leaves its buffer as it was on a short read, and libpng parses one stale chunk
-// forever. Its BMP decoder makes a surface of no bytes per pixel.
+// forever. Its BMP decoder makes a surface of no bytes per pixel, or of 1 bit per
+// pixel for a bit count past 8 bits; its PCX decoder one of a negative width, its
+// TGA decoder one of no width. Its XCF decoder allocates and fills a layer name
+// of the length a short file gives, 1.6 GB here, and then makes a picture; its
+// WEBP decoder as many bytes as the VP8 chunk claims. None may take memory.
 TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
     // A whole 2 by 2 GIF; its image's code size is at 43, its one block's length at 44.
     const std::string gif(
@@ -455,6 +452,34 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
         "\x00\x00\x00\x01\x00\x10\x00\x03\x00\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
         "\x00\x00\x00\x00\x00\x00\x00\x1f\x00\x1f\x00\x1f\x00\x1f\x00\x00\xf8\x00\xf8\x00\xf8\x00\xf8",
         71);
+    // Its left edge (400) right of its right edge (14): a width of -385.
+    std::string pcxnegative(136, '\0');
+    pcxnegative.replace(0, 12, "\x0a\x05\x01\x08\x90\x01\x00\x00\x0e\x00\x01\x00", 12);
+    pcxnegative[65] = 1;  // planes
+    pcxnegative[66] = 2;  // bytes a line
+    // 40 by 4, of a bit count of 16385.
+    std::string bmppacked(86, '\x55');
+    bmppacked.replace(0, 54,
+                      "BM\0\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x28\0\0\0\x04\0\0\0\x01\0\x01\x40"
+                      "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0",
+                      54);
+    const auto be32 = [](std::initializer_list<unsigned> words) {
+        std::string bytes;
+        for (unsigned w : words)
+            for (int shift : {24, 16, 8, 0}) bytes += static_cast<char>((w >> shift) & 0xff);
+        return bytes;
+    };
+    // 2 by 2, no properties, one layer (at 46) and no channels; the file ends with
+    // the length of the layer's name.
+    const std::string xcfshort = std::string("gimp xcf file", 14) + be32({2, 2, 0, 0, 0, 46, 0, 0}) +
+                                 be32({2, 2, 1, 0x65000000});
+    // A VP8 chunk that claims 1.8 GB.
+    const std::string webpclaims = std::string("RIFF\x4e\0\0\0WEBPVP8 \0\0\0\x70", 20) + std::string(20, '\0');
+    // No width, two rows of 16-bit pixels.
+    std::string tganowidth(18, '\0');
+    tganowidth[2] = 2;
+    tganowidth[14] = 2;
+    tganowidth[16] = 16;
     const struct {
         const char* name;
         std::string bytes;
@@ -467,6 +492,11 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
         {"gif-named.tga", gif},
         {"stale.png", pngstale},
         {"nobits.bmp", bmpnobits},
+        {"packed.bmp", bmppacked},
+        {"negative-width.pcx", pcxnegative},
+        {"ends-early.xcf", xcfshort},
+        {"no-width.tga", tganowidth},
+        {"claims-past-its-end.webp", webpclaims},
     };
     void (*previous)(int) = std::signal(SIGALRM, SIG_DFL);
     alarm(30);
@@ -474,7 +504,9 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
         SCOPED_TRACE(c.name);
         dir.write(c.name, c.bytes);
         const GLuint last = newid;
+        const long peak = peakkib();
         int id = load(c.name);
+        EXPECT_LT(peakkib() - peak, 256 * 1024) << "KiB more at the peak";
         EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\nTEXTURE ERROR\n");
         EXPECT_EQ(id, static_cast<int>(last));
         EXPECT_EQ(newid, last);
@@ -482,6 +514,49 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
     }
     alarm(0);
     std::signal(SIGALRM, previous);
+}
+
+// One picture in every format and variant SDL_image reads (made by
+// scripts/make-samples.sh); the surface checks refuse none of them. XPM, GIF and
+// XCF are refused whole.
+TEST_F(Glex, EveryFormatTheDecodersReadLoads) {
+    const struct {
+        const char* sample;
+        int width;  // an ILBM surface is as wide as its rows of 16-pixel words
+        int components;
+    } cases[] = {
+        {"palette.png", 8, 3},  {"grey.png", 8, 3},       {"grey-keyed.png", 8, 4}, {"grey-alpha.png", 8, 4},
+        {"rgb48.png", 8, 3},    {"rgb.png", 8, 3},        {"rgba.png", 8, 4},       {"bits1.bmp", 8, 3},
+        {"bits4.bmp", 8, 3},    {"bits8.bmp", 8, 3},      {"rle8.bmp", 8, 3},       {"bits24.bmp", 8, 3},
+        {"rgb565.bmp", 8, 3},   {"icon.ico", 8, 4},       {"cursor.cur", 8, 4},     {"baseline.jpg", 8, 3},
+        {"progressive.jpg", 8, 3}, {"palette.pcx", 8, 3}, {"rgb.pcx", 8, 3},        {"bits.pbm", 8, 3},
+        {"grey.pgm", 8, 3},     {"rgb.ppm", 8, 3},        {"rgb.tif", 8, 4},        {"rgb.webp", 8, 3},
+        {"rgb.tga", 8, 3},      {"rle.tga", 8, 3},        {"plain.iff", 16, 3},     {"byterun.iff", 16, 3},
+        {"thumbnail.xv", 8, 3}, {"image.gif", 0, 0},      {"image.xpm", 0, 0},      {"layer.xcf", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        const std::string name = std::string("formats-") + c.sample;
+        put(std::string("formats/") + c.sample, name);
+        const GLuint last = newid;
+        int id = load(name);
+        if (c.width == 0) {
+            EXPECT_EQ(out, "loading texture " + name + "\nTEXTURE ERROR\n");
+            EXPECT_EQ(id, static_cast<int>(last));
+            continue;
+        }
+        EXPECT_EQ(out, "loading texture " + name + "\n");
+        ASSERT_NE(newid, last);
+        EXPECT_EQ(boundtexture(), id);
+        EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), c.width);
+        EXPECT_EQ(levelparam(0, GL_TEXTURE_HEIGHT), 4);
+        if (c.components == 4) {
+            EXPECT_GT(levelparam(0, GL_TEXTURE_ALPHA_SIZE), 0);
+        } else {
+            EXPECT_EQ(levelparam(0, GL_TEXTURE_ALPHA_SIZE), 0);
+        }
+        EXPECT_EQ(glerrors(), 0);
+    }
 }
 
 TEST_F(Glex, Go2dAndLeave2dRestoreBothMatrices) {
