@@ -23,6 +23,9 @@ im() { "$convert" "$@"; }
 im "${colours[@]}" PNG8:palette.png
 im "${grey[@]}" -define png:color-type=0 -define png:bit-depth=8 PNG:grey.png
 im "${grey[@]}" -fill black -draw "point 0,0" -transparent black -define png:color-type=0 -define png:bit-depth=8 PNG:grey-keyed.png
+# SDL_image makes a surface of 16 bits a pixel of a 16-bit grey with a transparent grey.
+im "${grey[@]}" -fill black -draw "point 0,0" -transparent black -define png:color-type=0 -define png:bit-depth=16 \
+  PNG:grey16-keyed.png
 im "${grey[@]}" "${halfalpha[@]}" -define png:color-type=4 PNG:grey-alpha.png
 im "${colours[@]}" -depth 16 PNG48:rgb48.png
 im "${colours[@]}" PNG24:rgb.png

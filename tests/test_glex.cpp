@@ -424,7 +424,8 @@ TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
 // pixel for a bit count past 8 bits; its PCX decoder one of a negative width, its
 // TGA decoder one of no width. Its XCF decoder allocates and fills a layer name
 // of the length a short file gives, 1.6 GB here, and then makes a picture; its
-// WEBP decoder as many bytes as the VP8 chunk claims. None may take memory.
+// WEBP decoder as many bytes as the VP8 chunk claims. None may take memory. Its
+// ILBM decoder goes back by a chunk's size taken as a negative number.
 TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
     // A whole 2 by 2 GIF; its image's code size is at 43, its one block's length at 44.
     const std::string gif(
@@ -475,6 +476,11 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
                                  be32({2, 2, 1, 0x65000000});
     // A VP8 chunk that claims 1.8 GB.
     const std::string webpclaims = std::string("RIFF\x4e\0\0\0WEBPVP8 \0\0\0\x70", 20) + std::string(20, '\0');
+    // Its chunk after the header takes -8 for its size, back to its own start.
+    const std::string ilbmback = std::string("FORM\0\0\0\x38ILBMBMHD\0\0\0\x14", 20) +
+                                 std::string("\0\x08\0\x04\0\0\0\0\x01\0\0\0\0\0\x01\x01\0\x08\0\x04", 20) +
+                                 std::string("ANNO\xff\xff\xff\xf7", 8) + std::string("BODY\0\0\0\x08", 8) +
+                                 std::string(8, '\0');
     // No width, two rows of 16-bit pixels.
     std::string tganowidth(18, '\0');
     tganowidth[2] = 2;
@@ -497,6 +503,7 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
         {"ends-early.xcf", xcfshort},
         {"no-width.tga", tganowidth},
         {"claims-past-its-end.webp", webpclaims},
+        {"chunk-back-to-itself.iff", ilbmback},
     };
     void (*previous)(int) = std::signal(SIGALRM, SIG_DFL);
     alarm(30);
@@ -525,15 +532,20 @@ TEST_F(Glex, EveryFormatTheDecodersReadLoads) {
         int width;  // an ILBM surface is as wide as its rows of 16-pixel words
         int components;
     } cases[] = {
-        {"palette.png", 8, 3},  {"grey.png", 8, 3},       {"grey-keyed.png", 8, 4}, {"grey-alpha.png", 8, 4},
-        {"rgb48.png", 8, 3},    {"rgb.png", 8, 3},        {"rgba.png", 8, 4},       {"bits1.bmp", 8, 3},
-        {"bits4.bmp", 8, 3},    {"bits8.bmp", 8, 3},      {"rle8.bmp", 8, 3},       {"bits24.bmp", 8, 3},
-        {"rgb565.bmp", 8, 3},   {"icon.ico", 8, 4},       {"cursor.cur", 8, 4},     {"baseline.jpg", 8, 3},
-        {"progressive.jpg", 8, 3}, {"palette.pcx", 8, 3}, {"rgb.pcx", 8, 3},        {"bits.pbm", 8, 3},
-        {"grey.pgm", 8, 3},     {"rgb.ppm", 8, 3},        {"rgb.tif", 8, 4},        {"rgb.webp", 8, 3},
-        {"rgb.tga", 8, 3},      {"rle.tga", 8, 3},        {"plain.iff", 16, 3},     {"byterun.iff", 16, 3},
-        {"thumbnail.xv", 8, 3}, {"image.gif", 0, 0},      {"image.xpm", 0, 0},      {"layer.xcf", 0, 0},
+        {"palette.png", 8, 3}, {"grey.png", 8, 3}, {"grey-keyed.png", 8, 4}, {"grey16-keyed.png", 8, 4},
+        {"grey-alpha.png", 8, 4}, {"rgb48.png", 8, 3}, {"rgb.png", 8, 3}, {"rgba.png", 8, 4},
+        {"bits1.bmp", 8, 3}, {"bits4.bmp", 8, 3}, {"bits8.bmp", 8, 3}, {"rle8.bmp", 8, 3},
+        {"bits24.bmp", 8, 3}, {"rgb565.bmp", 8, 3}, {"icon.ico", 8, 4}, {"cursor.cur", 8, 4},
+        {"baseline.jpg", 8, 3}, {"progressive.jpg", 8, 3}, {"palette.pcx", 8, 3}, {"rgb.pcx", 8, 3},
+        {"bits.pbm", 8, 3}, {"grey.pgm", 8, 3}, {"rgb.ppm", 8, 3}, {"rgb.tif", 8, 4},
+        {"rgb.webp", 8, 3}, {"rgb.tga", 8, 3}, {"rle.tga", 8, 3}, {"plain.iff", 16, 3},
+        {"byterun.iff", 16, 3}, {"thumbnail.xv", 8, 3}, {"image.gif", 0, 0}, {"image.xpm", 0, 0},
+        {"layer.xcf", 0, 0},
     };
+    size_t samples = 0;
+    for (const auto& file : fs::directory_iterator(fs::path(ZORVANE_FIXTURE_DIR) / "formats"))
+        samples += file.is_regular_file();
+    EXPECT_EQ(samples, std::size(cases)) << "a sample without its case";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sample);
         const std::string name = std::string("formats-") + c.sample;

@@ -1,5 +1,6 @@
 #include "imageread.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -18,21 +19,47 @@ int SDLCALL zerofillread(SDL_RWops* ops, void* ptr, int size, int maxnum) {
     return static_cast<int>(got / static_cast<size_t>(size));
 }
 
-// SDL_image's WEBP decoder allocates as many bytes as the VP8 chunk's header
-// claims and reads them: past the end of a short file, every one is filled.
-bool webpclaimspastend(SDL_RWops* src, long long size) {
-    if (!IMG_isWEBP(src)) return false;
-    Uint8 head[20];
+Uint32 be32(const Uint8* p) { return Uint32(p[0]) << 24 | Uint32(p[1]) << 16 | Uint32(p[2]) << 8 | p[3]; }
+
+// Reads count bytes at the offset from where the decoder would start, and goes back there.
+bool peek(SDL_RWops* src, long long offset, Uint8* to, int count) {
     const int start = SDL_RWtell(src);
-    const bool whole = SDL_RWread(src, head, sizeof head, 1) == 1;
+    if (start + offset > INT_MAX) return false;
+    const bool whole = SDL_RWseek(src, static_cast<int>(start + offset), RW_SEEK_SET) >= 0 &&
+                       SDL_RWread(src, to, count, 1) == 1;
     SDL_RWseek(src, start, RW_SEEK_SET);
-    const Uint32 claimed = head[16] | Uint32(head[17]) << 8 | Uint32(head[18]) << 16 | Uint32(head[19]) << 24;
-    return !whole || claimed > size - start - static_cast<long long>(sizeof head);
+    return whole;
 }
 
-// Formats whose decoders here crash, hang or run away on some files.
-bool refused(SDL_RWops* src, long long size) {
-    return IMG_isXPM(src) || IMG_isGIF(src) || IMG_isXCF(src) || webpclaimspastend(src, size);
+// SDL_image's WEBP decoder allocates as many bytes as the VP8 chunk's header
+// claims and reads them: past the end of a short file, every one is filled.
+bool webpclaimspastend(SDL_RWops* src, long long left) {
+    if (!IMG_isWEBP(src)) return false;
+    Uint8 head[20];
+    if (!peek(src, 0, head, sizeof head)) return true;
+    const Uint32 claimed = head[16] | Uint32(head[17]) << 8 | Uint32(head[18]) << 16 | Uint32(head[19]) << 24;
+    return claimed > left - static_cast<long long>(sizeof head);
+}
+
+// SDL_image's ILBM decoder skips the chunks before BODY by their sizes taken as
+// signed offsets: one that reaches past the file's end can send it back to an
+// earlier chunk, and round again for ever. Each chunk before BODY must lie
+// within the file.
+bool ilbmclaimspastend(SDL_RWops* src, long long left) {
+    if (!IMG_isLBM(src)) return false;
+    Uint8 head[8];
+    for (long long at = 12; peek(src, at, head, sizeof head); at += 8 + be32(head + 4) + (head[7] & 1)) {
+        if (std::memcmp(head, "BODY", 4) == 0) return false;
+        if (at + 8 + be32(head + 4) + (head[7] & 1) > left) return true;
+    }
+    return true;
+}
+
+// Formats whose decoders here crash, hang or run away on some files; left is
+// the bytes from where the decoder starts to the file's end.
+bool refused(SDL_RWops* src, long long left) {
+    return IMG_isXPM(src) || IMG_isGIF(src) || IMG_isXCF(src) || webpclaimspastend(src, left) ||
+           ilbmclaimspastend(src, left);
 }
 
 }  // namespace

@@ -119,12 +119,43 @@ CASES = [
      "couldnt find file menu.xml\n", "error: menu.xml: an element has more than 256 attributes"),
 ]
 
+def peak_kib(pid):
+    """The most memory the process has held, in KiB."""
+    with open("/proc/%d/status" % pid) as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
+
+
+def pcx_negative_width():
+    """A PCX whose left edge lies right of its right edge: SDL_image makes a surface 385 pixels wide less than none."""
+    header = bytearray(128)
+    header[0:4] = b"\x0a\x05\x01\x08"
+    struct.pack_into("<hhhh", header, 4, 400, 0, 14, 1)
+    header[65], header[66] = 1, 2
+    return bytes(header) + bytes(8)
+
+
+def bmp_packed():
+    """A BMP of a bit count of 16385: SDL_image makes a surface of 1 bit a pixel, 8 pixels a byte."""
+    return (b"BM" + struct.pack("<IHHI", 0, 0, 0, 54) + struct.pack("<IiiHHIIiiII", 40, 40, 4, 1, 16385, 0, 0, 0, 0, 0, 0)
+            + b"\x55" * 32)
+
+
+def xcf_short():
+    """An XCF of 2 by 2 that ends with its layer's name claiming 1.6 GB."""
+    return b"gimp xcf file\0" + struct.pack(">8I", 2, 2, 0, 0, 0, 46, 0, 0) + struct.pack(">4I", 2, 2, 1, 0x65000000)
+
+
 # Images the game cannot show: it says "TEXTURE ERROR" and plays on.
 UNSHOWABLE = [
     ("craft image taller than OpenGL holds", write("img/player.png", png(1, 16385))),
     ("sky is a pipe", replace_with_pipe("img/sky.png")),
     ("sky is an XPM that ends after its last pixel row",
      write("img/sky.png", '/* XPM */\n"1 1 1 1",\n"a c #ff0000",\n"a"\n')),
+    ("sky is a PCX of a negative width", write("img/sky.png", pcx_negative_width())),
+    ("sky is a BMP of packed pixels", write("img/sky.png", bmp_packed())),
+    ("sky is an XCF that ends early", write("img/sky.png", xcf_short())),
+    ("sky is a WEBP that claims 1.8 GB",
+     write("img/sky.png", b"RIFF\x4e\0\0\0WEBPVP8 \0\0\0\x70" + bytes(20))),
 ]
 
 
@@ -176,6 +207,7 @@ class BadFiles(GameTest):
                 g.key("F4")
                 time.sleep(0.3)
                 self.assertIn("TEXTURE ERROR\n", g.stdout())
+                self.assertLess(peak_kib(g.proc.pid), 1 << 20, "the game held 1 GiB or more")
                 g.close_request()
                 self.assertEqual(g.wait(), 1)
                 self.assertEqual(g.stderr(), "")
