@@ -14,6 +14,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <SDL_image.h>
 
 #include "glex.h"
 #include "workdir.h"
@@ -55,6 +56,17 @@ void GLAPIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, G
         (void)sum;
     }
     gl(target, level, internalformat, width, height, border, format, type, data);
+}
+
+// Set by a test: the surfaces SDL_image decodes claim rows this many bytes shorter.
+int pitchcut = 0;
+
+extern "C" SDL_Surface* SDLCALL IMG_LoadTyped_RW(SDL_RWops* src, int freesrc, char* type) {
+    using load = SDL_Surface*(SDLCALL*)(SDL_RWops*, int, char*);
+    static const load sdl = reinterpret_cast<load>(dlsym(RTLD_NEXT, "IMG_LoadTyped_RW"));
+    SDL_Surface* image = sdl(src, freesrc, type);
+    if (image) image->pitch = static_cast<Uint16>(image->pitch - pitchcut);
+    return image;
 }
 
 namespace {
@@ -425,7 +437,8 @@ TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
 // TGA decoder one of no width. Its XCF decoder allocates and fills a layer name
 // of the length a short file gives, 1.6 GB here, and then makes a picture; its
 // WEBP decoder as many bytes as the VP8 chunk claims. None may take memory. Its
-// ILBM decoder goes back by a chunk's size taken as a negative number.
+// ILBM decoder goes back by a chunk's size taken as a negative number; its PCX
+// decoder reads past lines shorter than the width.
 TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
     // A whole 2 by 2 GIF; its image's code size is at 43, its one block's length at 44.
     const std::string gif(
@@ -474,6 +487,12 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
     // the length of the layer's name.
     const std::string xcfshort = std::string("gimp xcf file", 14) + be32({2, 2, 0, 0, 0, 46, 0, 0}) +
                                  be32({2, 2, 1, 0x65000000});
+    // 24 bits a pixel and 100 wide, in lines of 8 bytes a colour.
+    std::string pcxnarrow(128 + 96, '\x41');
+    pcxnarrow.replace(0, 128, 128, '\0');
+    pcxnarrow.replace(0, 12, "\x0a\x05\x01\x08\0\0\0\0\x63\0\x03\0", 12);
+    pcxnarrow[65] = 3;
+    pcxnarrow[66] = 8;
     // A VP8 chunk that claims 1.8 GB.
     const std::string webpclaims = std::string("RIFF\x4e\0\0\0WEBPVP8 \0\0\0\x70", 20) + std::string(20, '\0');
     // Its chunk after the header takes -8 for its size, back to its own start.
@@ -504,6 +523,7 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
         {"no-width.tga", tganowidth},
         {"claims-past-its-end.webp", webpclaims},
         {"chunk-back-to-itself.iff", ilbmback},
+        {"lines-short-of-its-width.pcx", pcxnarrow},
     };
     void (*previous)(int) = std::signal(SIGALRM, SIG_DFL);
     alarm(30);
@@ -521,6 +541,39 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
     }
     alarm(0);
     std::signal(SIGALRM, previous);
+}
+
+// Rows are read on 4-byte boundaries: a surface whose pitch is short of that
+// would be read past its end.
+TEST_F(Glex, SurfaceOfRowsShorterThanItsPixelsIsUnreadable) {
+    const struct {
+        const char* name;
+        int width, cut;
+        bool loads;
+    } cases[] = {
+        {"pitch-whole.tga", 5, 0, true},  // 15 bytes of pixels in rows of 16
+        {"pitch-unpadded.tga", 5, 1, false},
+        {"pitch-short.tga", 5, 4, false},
+        {"pitch-whole8.tga", 8, 0, true},
+        {"pitch-short8.tga", 8, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writetga(c.name, c.width, 2, false, [](int, int) { return rgba{200, 100, 50, 255}; });
+        const GLuint last = newid;
+        pitchcut = c.cut;
+        int id = load(c.name);
+        pitchcut = 0;
+        if (c.loads) {
+            EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\n");
+            EXPECT_NE(newid, last);
+            EXPECT_EQ(static_cast<GLuint>(id), newid);
+        } else {
+            EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\nTEXTURE ERROR\n");
+            EXPECT_EQ(id, static_cast<int>(last));
+        }
+        EXPECT_EQ(glerrors(), 0);
+    }
 }
 
 // One picture in every format and variant SDL_image reads (made by

@@ -83,13 +83,14 @@ std::vector<Uint8> mipbytes(const Uint8* pixels, int width, int height, size_t s
 
 // Only a surface whose pixels its header describes can be read. SDL_image's
 // decoders make surfaces of a negative width (PCX), of no bytes per pixel or of
-// packed pixels, 8 to a byte (BMP), from malformed headers. One wider or taller
-// than OpenGL can hold, gluBuild2DMipmaps would read past.
+// packed pixels, 8 to a byte (BMP), from malformed headers. Rows are read on
+// 4-byte boundaries, as SDL lays them out. One wider or taller than OpenGL can
+// hold, gluBuild2DMipmaps would read past.
 bool unshowable(const SDL_Surface* s) {
     const SDL_PixelFormat* f = s->format;
     if (s->w <= 0 || s->h <= 0) return true;
     if (f->BitsPerPixel < 8 || f->BytesPerPixel < 1 || f->BytesPerPixel > 4) return true;
-    if (s->pitch < static_cast<long long>(s->w) * f->BytesPerPixel) return true;
+    if (s->pitch < paddedrow(s->w, f->BytesPerPixel)) return true;
     GLint most = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
     return s->w > most || s->h > most;

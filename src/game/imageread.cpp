@@ -55,11 +55,22 @@ bool ilbmclaimspastend(SDL_RWops* src, long long left) {
     return true;
 }
 
+// SDL_image's PCX decoder takes each row from a buffer of the bytes a line the
+// header gives; with fewer than the width needs, it reads past that buffer.
+bool pcxlinesshort(SDL_RWops* src) {
+    if (!IMG_isPCX(src)) return false;
+    Uint8 head[68];
+    if (!peek(src, 0, head, sizeof head)) return true;
+    const auto le16 = [&](int at) { return head[at] | head[at + 1] << 8; };
+    const int width = static_cast<Sint16>(le16(8)) - static_cast<Sint16>(le16(4)) + 1;
+    return width > 0 && le16(66) * 8 < width * head[3];
+}
+
 // Formats whose decoders here crash, hang or run away on some files; left is
 // the bytes from where the decoder starts to the file's end.
 bool refused(SDL_RWops* src, long long left) {
     return IMG_isXPM(src) || IMG_isGIF(src) || IMG_isXCF(src) || webpclaimspastend(src, left) ||
-           ilbmclaimspastend(src, left);
+           ilbmclaimspastend(src, left) || pcxlinesshort(src);
 }
 
 }  // namespace

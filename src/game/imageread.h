@@ -12,7 +12,8 @@
 // allocates gigabytes for seconds on end for a file that ends early. So are a
 // WEBP whose VP8 chunk claims more bytes than the file holds, on which SDL_image
 // takes as many, and an ILBM whose chunks before its pixels reach past the end,
-// on which it can go round its chunks for ever. Past the file's end
+// on which it can go round its chunks for ever, and a PCX whose lines hold
+// fewer bytes than its width needs, on which it reads past them. Past the file's end
 // a decoder reads zero bytes, not what its buffer held: the PNG reader ignores
 // short reads, and libpng can parse one stale chunk forever.
 SDL_Surface* readimage(const char* filename);

@@ -134,6 +134,15 @@ def pcx_negative_width():
     return bytes(header) + bytes(8)
 
 
+def pcx_narrow_lines():
+    """A PCX 100 pixels wide of 24 bits, in lines of 8 bytes a colour: SDL_image reads past them."""
+    header = bytearray(128)
+    header[0:4] = b"\x0a\x05\x01\x08"
+    struct.pack_into("<hhhh", header, 4, 0, 0, 99, 3)
+    header[65], header[66] = 3, 8
+    return bytes(header) + b"\x41" * 96
+
+
 def bmp_packed():
     """A BMP of a bit count of 16385: SDL_image makes a surface of 1 bit a pixel, 8 pixels a byte."""
     return (b"BM" + struct.pack("<IHHI", 0, 0, 0, 54) + struct.pack("<IiiHHIIiiII", 40, 40, 4, 1, 16385, 0, 0, 0, 0, 0, 0)
@@ -145,6 +154,14 @@ def xcf_short():
     return b"gimp xcf file\0" + struct.pack(">8I", 2, 2, 0, 0, 0, 46, 0, 0) + struct.pack(">4I", 2, 2, 1, 0x65000000)
 
 
+def ilbm_back():
+    """An ILBM whose chunk after its header takes -8 for its size, back to its own start."""
+    header = struct.pack(">HHhhBBBBHBBhh", 8, 4, 0, 0, 1, 0, 0, 0, 0, 1, 1, 8, 4)
+    form = (b"ILBMBMHD" + struct.pack(">I", len(header)) + header + b"ANNO" + struct.pack(">I", 0xfffffff7)
+            + b"BODY" + struct.pack(">I", 8) + bytes(8))
+    return b"FORM" + struct.pack(">I", len(form)) + form
+
+
 # Images the game cannot show: it says "TEXTURE ERROR" and plays on.
 UNSHOWABLE = [
     ("craft image taller than OpenGL holds", write("img/player.png", png(1, 16385))),
@@ -152,8 +169,10 @@ UNSHOWABLE = [
     ("sky is an XPM that ends after its last pixel row",
      write("img/sky.png", '/* XPM */\n"1 1 1 1",\n"a c #ff0000",\n"a"\n')),
     ("sky is a PCX of a negative width", write("img/sky.png", pcx_negative_width())),
+    ("sky is a PCX of lines shorter than its width", write("img/sky.png", pcx_narrow_lines())),
     ("sky is a BMP of packed pixels", write("img/sky.png", bmp_packed())),
     ("sky is an XCF that ends early", write("img/sky.png", xcf_short())),
+    ("sky is an ILBM whose chunk goes back to itself", write("img/sky.png", ilbm_back())),
     ("sky is a WEBP that claims 1.8 GB",
      write("img/sky.png", b"RIFF\x4e\0\0\0WEBPVP8 \0\0\0\x70" + bytes(20))),
 ]
