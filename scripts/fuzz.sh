@@ -64,4 +64,22 @@ for target in "${targets[@]}"; do
     grep -E "^(#[0-9]+\s+DONE|Done)" "build-fuzz/$target.log" | tail -n 1 || true
   fi
 done
+# AddressSanitizer does not see inside SDL_image, which is built without it:
+# valgrind watches its decoders read every input the image target kept.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target readimages >/dev/null
+replay=$tmp/replay
+mkdir -p "$replay"
+for input in build-fuzz/corpus/fuzz_image/*; do
+  first=$(head -c 1 "$input" | od -An -tu1)
+  name=$replay/$(basename "$input").img
+  (( ${first:-0} & 1 )) && name=${name%.img}.tga
+  tail -c +2 "$input" > "$name"
+done
+inputs=("$replay"/*)
+echo "== fuzz_image's ${#inputs[@]} inputs under valgrind"
+if ! timeout 1800 valgrind -q --error-exitcode=9 --log-fd=1 build/tests/readimages "${inputs[@]}" \
+    > build-fuzz/valgrind.log 2>&1; then
+  echo "valgrind found a fault in a decoder:"; grep -B 2 -A 30 -m 1 "==[0-9]*== " build-fuzz/valgrind.log; status=1
+fi
 exit $status

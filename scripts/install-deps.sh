@@ -5,7 +5,7 @@ set -euo pipefail
 play=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libtinyxml-dev
       libgl-dev libglu1-mesa-dev)
 tests=(libgl1-mesa-dri libgtest-dev googletest xvfb xauth xdotool libxtst6 imagemagick python3
-       libx11-dev libpng-dev clang libclang-rt-dev)
+       libx11-dev libpng-dev clang libclang-rt-dev valgrind)
 case "${1:-all}" in
   play) pkgs=("${play[@]}") ;;
   all) pkgs=("${play[@]}" "${tests[@]}") ;;
