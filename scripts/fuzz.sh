@@ -46,7 +46,7 @@ for target in "${targets[@]}"; do
     # A decoder's refused huge allocation is the null it gets in the game; a decoder
     # that runs away still meets the memory limit and the time an input may take.
     time=$imageseconds asan=allocator_may_return_null=1
-    options=(-rss_limit_mb=2048 -timeout=10)
+    options=(-dict="$PWD/fuzz/image.dict" -rss_limit_mb=2048 -timeout=10)
   else
     for seed in fuzz/seeds/$target/*; do
       sed "s|<root>|<root>$nest|" "$seed" > "$corpus/deep-$(basename "$seed")"

@@ -48,9 +48,10 @@ bool webpclaimspastend(SDL_RWops* src, long long left) {
 bool ilbmclaimspastend(SDL_RWops* src, long long left) {
     if (!IMG_isLBM(src)) return false;
     Uint8 head[8];
-    for (long long at = 12; peek(src, at, head, sizeof head); at += 8 + be32(head + 4) + (head[7] & 1)) {
+    for (long long at = 12; peek(src, at, head, sizeof head);) {
         if (std::memcmp(head, "BODY", 4) == 0) return false;
-        if (at + 8 + be32(head + 4) + (head[7] & 1) > left) return true;
+        at += 8 + static_cast<long long>(be32(head + 4)) + (head[7] & 1);
+        if (at > left) return true;
     }
     return true;
 }
