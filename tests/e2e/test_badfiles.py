@@ -125,22 +125,13 @@ def peak_kib(pid):
         return next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
 
 
-def pcx_negative_width():
-    """A PCX whose left edge lies right of its right edge: SDL_image makes a surface 385 pixels wide less than none."""
+def pcx(left, right, planes, line, pixels):
+    """A PCX of 8 bits a colour, 4 rows from its left to its right edge, of planes lines of line bytes."""
     header = bytearray(128)
     header[0:4] = b"\x0a\x05\x01\x08"
-    struct.pack_into("<hhhh", header, 4, 400, 0, 14, 1)
-    header[65], header[66] = 1, 2
-    return bytes(header) + bytes(8)
-
-
-def pcx_narrow_lines():
-    """A PCX 100 pixels wide of 24 bits, in lines of 8 bytes a colour: SDL_image reads past them."""
-    header = bytearray(128)
-    header[0:4] = b"\x0a\x05\x01\x08"
-    struct.pack_into("<hhhh", header, 4, 0, 0, 99, 3)
-    header[65], header[66] = 3, 8
-    return bytes(header) + b"\x41" * 96
+    struct.pack_into("<hhhh", header, 4, left, 0, right, 3)
+    header[65], header[66] = planes, line
+    return bytes(header) + pixels
 
 
 def bmp_packed():
@@ -168,8 +159,10 @@ UNSHOWABLE = [
     ("sky is a pipe", replace_with_pipe("img/sky.png")),
     ("sky is an XPM that ends after its last pixel row",
      write("img/sky.png", '/* XPM */\n"1 1 1 1",\n"a c #ff0000",\n"a"\n')),
-    ("sky is a PCX of a negative width", write("img/sky.png", pcx_negative_width())),
-    ("sky is a PCX of lines shorter than its width", write("img/sky.png", pcx_narrow_lines())),
+    # SDL_image makes a surface -385 pixels wide.
+    ("sky is a PCX of a negative width", write("img/sky.png", pcx(400, 14, 1, 2, bytes(8)))),
+    # 100 pixels of 24 bits in lines of 8 bytes a colour: SDL_image reads past them.
+    ("sky is a PCX of lines shorter than its width", write("img/sky.png", pcx(0, 99, 3, 8, b"\x41" * 96))),
     ("sky is a BMP of packed pixels", write("img/sky.png", bmp_packed())),
     ("sky is an XCF that ends early", write("img/sky.png", xcf_short())),
     ("sky is an ILBM whose chunk goes back to itself", write("img/sky.png", ilbm_back())),
