@@ -20,6 +20,8 @@ int SDLCALL zerofillread(SDL_RWops* ops, void* ptr, int size, int maxnum) {
 }
 
 Uint32 be32(const Uint8* p) { return Uint32(p[0]) << 24 | Uint32(p[1]) << 16 | Uint32(p[2]) << 8 | p[3]; }
+Uint32 le32(const Uint8* p) { return Uint32(p[3]) << 24 | Uint32(p[2]) << 16 | Uint32(p[1]) << 8 | p[0]; }
+Sint16 le16(const Uint8* p) { return static_cast<Sint16>(p[1] << 8 | p[0]); }
 
 // Reads count bytes at the offset from where the decoder would start, and goes back there.
 bool peek(SDL_RWops* src, long long offset, Uint8* to, int count) {
@@ -37,8 +39,7 @@ bool webpclaimspastend(SDL_RWops* src, long long left) {
     if (!IMG_isWEBP(src)) return false;
     Uint8 head[20];
     if (!peek(src, 0, head, sizeof head)) return true;
-    const Uint32 claimed = head[16] | Uint32(head[17]) << 8 | Uint32(head[18]) << 16 | Uint32(head[19]) << 24;
-    return claimed > left - static_cast<long long>(sizeof head);
+    return le32(head + 16) > left - static_cast<long long>(sizeof head);
 }
 
 // SDL_image's ILBM decoder skips the chunks before BODY by their sizes taken as
@@ -62,9 +63,8 @@ bool pcxlinesshort(SDL_RWops* src) {
     if (!IMG_isPCX(src)) return false;
     Uint8 head[68];
     if (!peek(src, 0, head, sizeof head)) return true;
-    const auto le16 = [&](int at) { return head[at] | head[at + 1] << 8; };
-    const int width = static_cast<Sint16>(le16(8)) - static_cast<Sint16>(le16(4)) + 1;
-    return width > 0 && le16(66) * 8 < width * head[3];
+    const int width = le16(head + 8) - le16(head + 4) + 1;
+    return width > 0 && static_cast<Uint16>(le16(head + 66)) * 8 < width * head[3];
 }
 
 // Formats whose decoders here crash, hang or run away on some files; left is
