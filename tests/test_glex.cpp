@@ -433,8 +433,9 @@ TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
 // extension or an image: GIF is refused, whole or not, as XPM is. Its PNG reader
 // leaves its buffer as it was on a short read, and libpng parses one stale chunk
 // forever. Its BMP decoder makes a surface of no bytes per pixel, or of 1 bit per
-// pixel for a bit count past 8 bits; its PCX decoder one of a negative width, its
-// TGA decoder one of no width. Its XCF decoder allocates and fills a layer name
+// pixel for a bit count past 8 bits; its PCX decoder one of a negative width (and
+// has SDL allocate a negative size for a negative height), its TGA decoder one of
+// no width. Its XCF decoder allocates and fills a layer name
 // of the length a short file gives, 1.6 GB here, and then makes a picture; its
 // WEBP decoder as many bytes as the VP8 chunk claims. None may take memory. Its
 // ILBM decoder goes back by a chunk's size taken as a negative number; its PCX
@@ -471,6 +472,9 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
     pcxnegative.replace(0, 12, "\x0a\x05\x01\x08\x90\x01\x00\x00\x0e\x00\x01\x00", 12);
     pcxnegative[65] = 1;  // planes
     pcxnegative[66] = 2;  // bytes a line
+    // Its top edge (8) below its bottom edge (3): a height of -4.
+    std::string pcxnegativeheight = pcxnegative;
+    pcxnegativeheight.replace(4, 8, "\0\0\x08\0\x07\0\x03\0", 8);
     // 40 by 4, of a bit count of 16385.
     std::string bmppacked(86, '\x55');
     bmppacked.replace(0, 54,
@@ -519,6 +523,7 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
         {"nobits.bmp", bmpnobits},
         {"packed.bmp", bmppacked},
         {"negative-width.pcx", pcxnegative},
+        {"negative-height.pcx", pcxnegativeheight},
         {"ends-early.xcf", xcfshort},
         {"no-width.tga", tganowidth},
         {"claims-past-its-end.webp", webpclaims},

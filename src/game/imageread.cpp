@@ -57,21 +57,24 @@ bool ilbmclaimspastend(SDL_RWops* src, long long left) {
     return true;
 }
 
-// SDL_image's PCX decoder takes each row from a buffer of the bytes a line the
-// header gives; with fewer than the width needs, it reads past that buffer.
-bool pcxlinesshort(SDL_RWops* src) {
+// SDL_image's PCX decoder trusts its header's edges and line length: edges that
+// give no width or height have SDL allocate a negative size, and it takes each
+// row from a buffer of the bytes a line the header gives, reading past it where
+// they are fewer than the width needs.
+bool pcxheaderwrong(SDL_RWops* src) {
     if (!IMG_isPCX(src)) return false;
     Uint8 head[68];
     if (!peek(src, 0, head, sizeof head)) return true;
     const int width = le16(head + 8) - le16(head + 4) + 1;
-    return width > 0 && static_cast<Uint16>(le16(head + 66)) * 8 < width * head[3];
+    const int height = le16(head + 10) - le16(head + 6) + 1;
+    return width <= 0 || height <= 0 || static_cast<Uint16>(le16(head + 66)) * 8 < width * head[3];
 }
 
 // Formats whose decoders here crash, hang or run away on some files; left is
 // the bytes from where the decoder starts to the file's end.
 bool refused(SDL_RWops* src, long long left) {
     return IMG_isXPM(src) || IMG_isGIF(src) || IMG_isXCF(src) || webpclaimspastend(src, left) ||
-           ilbmclaimspastend(src, left) || pcxlinesshort(src);
+           ilbmclaimspastend(src, left) || pcxheaderwrong(src);
 }
 
 }  // namespace

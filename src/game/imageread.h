@@ -14,7 +14,8 @@
 // - a WEBP whose VP8 chunk claims more bytes than the file holds: take as many;
 // - an ILBM whose chunks before its pixels reach past the file's end: can go
 //   round its chunks for ever;
-// - a PCX whose lines hold fewer bytes than its width needs: read past them.
+// - a PCX of no width or height, or whose lines hold fewer bytes than its width
+//   needs: allocate a negative size, or read past the lines.
 // Past the file's end a decoder reads zero bytes, not what its buffer held: the
 // PNG reader ignores short reads, and libpng can parse one stale chunk forever.
 SDL_Surface* readimage(const char* filename);
