@@ -67,7 +67,8 @@ bool pcxheaderwrong(SDL_RWops* src) {
     if (!peek(src, 0, head, sizeof head)) return true;
     const int width = le16(head + 8) - le16(head + 4) + 1;
     const int height = le16(head + 10) - le16(head + 6) + 1;
-    return width <= 0 || height <= 0 || static_cast<Uint16>(le16(head + 66)) * 8 < width * head[3];
+    // It takes the line length as signed too.
+    return width <= 0 || height <= 0 || le16(head + 66) * 8 < width * head[3];
 }
 
 // Formats whose decoders here crash, hang or run away on some files; left is
