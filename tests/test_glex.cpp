@@ -7,8 +7,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -439,7 +441,8 @@ TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
 // of the length a short file gives, 1.6 GB here, and then makes a picture; its
 // WEBP decoder as many bytes as the VP8 chunk claims. None may take memory. Its
 // ILBM decoder goes back by a chunk's size taken as a negative number; its PCX
-// decoder reads past lines shorter than the width.
+// decoder reads past lines shorter than the width. libpng reads and checks all
+// that a chunk before the end of the pixels claims.
 TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
     // A whole 2 by 2 GIF; its image's code size is at 43, its one block's length at 44.
     const std::string gif(
@@ -504,6 +507,16 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
                                  std::string("\0\x08\0\x04\0\0\0\0\x01\0\0\0\0\0\x01\x01\0\x08\0\x04", 20) +
                                  std::string("ANNO\xff\xff\xff\xf7", 8) + std::string("BODY\0\0\0\x08", 8) +
                                  std::string(8, '\0');
+    // Found by fuzzing, with its image data's length set to 2 GB: libpng takes most
+    // of a minute to read and inflate the zeros past the file's end.
+    const std::string pngidat(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x08\x00\x00\x00"
+        "\x04\x08\x04\x00\x00\x00\x19\xc4\xb6\x7b\x7f\xff\xff\xff\x49\x44\x41\x54\x08\xd7\x05\xc1\xb1\x0d"
+        "\x40\x40\x00\x00\xc0\x13\x4f\x49\xa7\xb0\x83\x48\x24\x3f\x82\xbd\xcc\xa6\x36\x82\x44\xa7\x54\x29"
+        "\x24\xfe\xc3\x5d\x11\x97\x42\xa9\x53\x69\x5c\x66\xa1\x37\x3a\x64\x41\x36\x19\x84\xc6\xed\x95\x7c"
+        "\xb2\xdd\x23\xd4\xa2\xd6\x66\x05\xc1\xb1\x0d\x40\x40\x00\x00\xb3\xb4\x35\x99\x00\x00\x00\x00\x49"
+        "\x45\x4e\x44\xae\x42\x60\x82",
+        126);
     // No width, two rows of 16-bit pixels.
     std::string tganowidth(18, '\0');
     tganowidth[2] = 2;
@@ -529,6 +542,9 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
         {"claims-past-its-end.webp", webpclaims},
         {"chunk-back-to-itself.iff", ilbmback},
         {"lines-short-of-its-width.pcx", pcxnarrow},
+        {"pixels-past-its-end.png", pngidat},
+        // A comment before the pixels, of 2 GB: gigabytes and seconds.
+        {"text-past-its-end.png", pngidat.substr(0, 33) + std::string("\x7f\xff\xff\xfftEXtComment\0hello", 21)},
     };
     void (*previous)(int) = std::signal(SIGALRM, SIG_DFL);
     alarm(30);
@@ -546,6 +562,19 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
     }
     alarm(0);
     std::signal(SIGALRM, previous);
+}
+
+// SDL_image reads no chunk after the pixels, so one of them may run past the end.
+TEST_F(Glex, PngChunkPastItsEndAfterThePixelsLoads) {
+    std::ifstream in(std::string(ZORVANE_FIXTURE_DIR) + "/formats/grey.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(png.substr(png.size() - 8, 4), "IEND");
+    dir.write("after-the-pixels.png",
+              png.substr(0, png.size() - 12) + std::string("\x7f\xff\xff\xfftEXtComment\0hello", 21));
+    int id = load("after-the-pixels.png");
+    EXPECT_EQ(out, "loading texture after-the-pixels.png\n");
+    EXPECT_EQ(static_cast<GLuint>(id), newid);
+    EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), 8);
 }
 
 // Rows are read on 4-byte boundaries: a surface whose pitch is short of that

@@ -57,6 +57,25 @@ bool ilbmclaimspastend(SDL_RWops* src, long long left) {
     return true;
 }
 
+// libpng reads every chunk up to the end of the image data, and a chunk there
+// that runs past the file's end can only fail, on its checksum or on the chunk
+// after it; but first libpng reads and checks the zero bytes it claims, up to
+// 2 GB of them, which can take gigabytes and most of a minute. SDL_image reads
+// no chunk after the image data.
+bool pngclaimspastend(SDL_RWops* src, long long left) {
+    if (!IMG_isPNG(src)) return false;
+    Uint8 head[8];
+    bool pixelsbefore = false;
+    for (long long at = 8; peek(src, at, head, sizeof head);) {
+        if (std::memcmp(head + 4, "IEND", 4) == 0) return false;
+        const bool pixels = std::memcmp(head + 4, "IDAT", 4) == 0;
+        at += 12 + static_cast<long long>(be32(head));
+        if (at > left) return pixels || !pixelsbefore;
+        pixelsbefore = pixelsbefore || pixels;
+    }
+    return false;
+}
+
 // SDL_image's PCX decoder trusts its header's edges and line length: edges that
 // give no width or height have SDL allocate a negative size, and it takes each
 // row from a buffer of the bytes a line the header gives, reading past it where
@@ -75,7 +94,7 @@ bool pcxheaderwrong(SDL_RWops* src) {
 // the bytes from where the decoder starts to the file's end.
 bool refused(SDL_RWops* src, long long left) {
     return IMG_isXPM(src) || IMG_isGIF(src) || IMG_isXCF(src) || webpclaimspastend(src, left) ||
-           ilbmclaimspastend(src, left) || pcxheaderwrong(src);
+           ilbmclaimspastend(src, left) || pcxheaderwrong(src) || pngclaimspastend(src, left);
 }
 
 }  // namespace

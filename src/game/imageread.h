@@ -15,7 +15,9 @@
 // - an ILBM whose chunks before its pixels reach past the file's end: can go
 //   round its chunks for ever;
 // - a PCX of no width or height, or whose lines hold fewer bytes than its width
-//   needs: allocate a negative size, or read past the lines.
+//   needs: allocate a negative size, or read past the lines;
+// - a PNG with a chunk up to the end of its image data that runs past the file's
+//   end: read and check up to 2 GB of zeros, for most of a minute, then fail.
 // Past the file's end a decoder reads zero bytes, not what its buffer held: the
 // PNG reader ignores short reads, and libpng can parse one stale chunk forever.
 SDL_Surface* readimage(const char* filename);
