@@ -18,14 +18,14 @@ cd "$to"
 colours=(rose: -resize '8x4!' -strip)
 grey=("${colours[@]}" -colorspace Gray)
 halfalpha=(-alpha set -channel A -evaluate set 50% +channel)
+keyed=(-fill black -draw "point 0,0" -transparent black -define png:color-type=0)
 im() { "$convert" "$@"; }
 
 im "${colours[@]}" PNG8:palette.png
 im "${grey[@]}" -define png:color-type=0 -define png:bit-depth=8 PNG:grey.png
-im "${grey[@]}" -fill black -draw "point 0,0" -transparent black -define png:color-type=0 -define png:bit-depth=8 PNG:grey-keyed.png
+im "${grey[@]}" "${keyed[@]}" -define png:bit-depth=8 PNG:grey-keyed.png
 # SDL_image makes a surface of 16 bits a pixel of a 16-bit grey with a transparent grey.
-im "${grey[@]}" -fill black -draw "point 0,0" -transparent black -define png:color-type=0 -define png:bit-depth=16 \
-  PNG:grey16-keyed.png
+im "${grey[@]}" "${keyed[@]}" -define png:bit-depth=16 PNG:grey16-keyed.png
 im "${grey[@]}" "${halfalpha[@]}" -define png:color-type=4 PNG:grey-alpha.png
 im "${colours[@]}" -depth 16 PNG48:rgb48.png
 im "${colours[@]}" PNG24:rgb.png

@@ -94,6 +94,13 @@ protected:
         return id;
     }
 
+    // The last load, of name, failed: TEXTURE ERROR and the texture made before it.
+    void expectunreadable(const std::string& name, int id, GLuint last) const {
+        EXPECT_EQ(out, "loading texture " + name + "\nTEXTURE ERROR\n");
+        EXPECT_EQ(id, static_cast<int>(last));
+        EXPECT_EQ(newid, last);
+    }
+
     workdir dir;
     std::string out;
 };
@@ -363,6 +370,9 @@ TEST_F(Glex, NullNameIsAnUnreadableImage) {
     EXPECT_EQ(texlist.size(), before + 1);
 }
 
+// The start of a PNG comment chunk that claims 2 GB, with the first of its bytes.
+const std::string pngtext2gb("\x7f\xff\xff\xfftEXtComment\0hello", 21);
+
 // The most memory the test program has held, in KiB.
 long peakkib() {
     rusage use{};
@@ -416,9 +426,7 @@ TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
             EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), 1);
             EXPECT_EQ(levelparam(0, GL_TEXTURE_HEIGHT), most);
         } else {
-            EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\nTEXTURE ERROR\n");
-            EXPECT_EQ(id, static_cast<int>(last));
-            EXPECT_EQ(newid, last);
+            expectunreadable(c.name, id, last);
             EXPECT_EQ(load(c.name), id);
             EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\ntexture " + c.name + " alredy loaded");
             EXPECT_EQ(texlist.size(), before + 1);
@@ -437,12 +445,12 @@ TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
 // forever. Its BMP decoder makes a surface of no bytes per pixel, or of 1 bit per
 // pixel for a bit count past 8 bits; its PCX decoder one of a negative width (and
 // has SDL allocate a negative size for a negative height), its TGA decoder one of
-// no width. Its XCF decoder allocates and fills a layer name
-// of the length a short file gives, 1.6 GB here, and then makes a picture; its
-// WEBP decoder as many bytes as the VP8 chunk claims. None may take memory. Its
-// ILBM decoder goes back by a chunk's size taken as a negative number; its PCX
-// decoder reads past lines shorter than the width. libpng reads and checks all
-// that a chunk before the end of the pixels claims.
+// no width. Its XCF decoder allocates and fills a layer name of the length a short
+// file gives, 1.6 GB here, and then makes a picture; its WEBP decoder as many bytes
+// as the VP8 chunk claims. None may take memory. Its ILBM decoder goes back by a
+// chunk's size taken as a negative number; its PCX decoder reads past lines
+// shorter than the width. libpng reads and checks all that a chunk before the end
+// of the pixels claims.
 TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
     // A whole 2 by 2 GIF; its image's code size is at 43, its one block's length at 44.
     const std::string gif(
@@ -544,7 +552,7 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
         {"lines-short-of-its-width.pcx", pcxnarrow},
         {"pixels-past-its-end.png", pngidat},
         // A comment before the pixels, of 2 GB: gigabytes and seconds.
-        {"text-past-its-end.png", pngidat.substr(0, 33) + std::string("\x7f\xff\xff\xfftEXtComment\0hello", 21)},
+        {"text-past-its-end.png", pngidat.substr(0, 33) + pngtext2gb},
     };
     void (*previous)(int) = std::signal(SIGALRM, SIG_DFL);
     alarm(30);
@@ -555,9 +563,7 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
         const long peak = peakkib();
         int id = load(c.name);
         EXPECT_LT(peakkib() - peak, 256 * 1024) << "KiB more at the peak";
-        EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\nTEXTURE ERROR\n");
-        EXPECT_EQ(id, static_cast<int>(last));
-        EXPECT_EQ(newid, last);
+        expectunreadable(c.name, id, last);
         EXPECT_EQ(glerrors(), 0);
     }
     alarm(0);
@@ -569,8 +575,7 @@ TEST_F(Glex, PngChunkPastItsEndAfterThePixelsLoads) {
     std::ifstream in(std::string(ZORVANE_FIXTURE_DIR) + "/formats/grey.png", std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(png.substr(png.size() - 8, 4), "IEND");
-    dir.write("after-the-pixels.png",
-              png.substr(0, png.size() - 12) + std::string("\x7f\xff\xff\xfftEXtComment\0hello", 21));
+    dir.write("after-the-pixels.png", png.substr(0, png.size() - 12) + pngtext2gb);
     int id = load("after-the-pixels.png");
     EXPECT_EQ(out, "loading texture after-the-pixels.png\n");
     EXPECT_EQ(static_cast<GLuint>(id), newid);
@@ -603,8 +608,7 @@ TEST_F(Glex, SurfaceOfRowsShorterThanItsPixelsIsUnreadable) {
             EXPECT_NE(newid, last);
             EXPECT_EQ(static_cast<GLuint>(id), newid);
         } else {
-            EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\nTEXTURE ERROR\n");
-            EXPECT_EQ(id, static_cast<int>(last));
+            expectunreadable(c.name, id, last);
         }
         EXPECT_EQ(glerrors(), 0);
     }
@@ -640,8 +644,7 @@ TEST_F(Glex, EveryFormatTheDecodersReadLoads) {
         const GLuint last = newid;
         int id = load(name);
         if (c.width == 0) {
-            EXPECT_EQ(out, "loading texture " + name + "\nTEXTURE ERROR\n");
-            EXPECT_EQ(id, static_cast<int>(last));
+            expectunreadable(name, id, last);
             continue;
         }
         EXPECT_EQ(out, "loading texture " + name + "\n");
