@@ -2,12 +2,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
 #include <SDL.h>
 
@@ -51,24 +49,4 @@ void fuzzsetup() {
 void fuzzwrite(const std::string& name, const uint8_t* data, size_t size) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-cachescope::cachescope() : size(texlist.size()), lastid(newid) {}
-
-cachescope::~cachescope() {
-    std::vector<GLuint> added;
-    while (texlist.size() > size) {
-        added.push_back(static_cast<GLuint>(texlist.front().id));
-        texindex.erase(texlist.front().texname);
-        texlist.pop_front();
-    }
-    std::sort(added.begin(), added.end());
-    added.erase(std::unique(added.begin(), added.end()), added.end());
-    for (GLuint id : added) {
-        const bool held = std::any_of(texlist.begin(), texlist.end(),
-                                      [&](const texidS& e) { return static_cast<GLuint>(e.id) == id; });
-        if (id != 0 && !held) glDeleteTextures(1, &id);
-    }
-    // Failures give the newest texture name: let the next input see the same one.
-    newid = lastid;
 }

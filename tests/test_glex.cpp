@@ -1,7 +1,6 @@
 // The texture loader with its cache, drawquad and the 2D mode, on a real context.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -372,13 +371,6 @@ TEST_F(Glex, NullNameIsAnUnreadableImage) {
 
 // The start of a PNG comment chunk that claims 2 GB, with the first of its bytes.
 const std::string pngtext2gb("\x7f\xff\xff\xfftEXtComment\0hello", 21);
-
-// The most memory the test program has held, in KiB.
-long peakkib() {
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    return use.ru_maxrss;
-}
 
 void getmatrix(GLenum which, GLfloat m[16]) { glGetFloatv(which, m); }
 

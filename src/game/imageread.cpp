@@ -1,8 +1,11 @@
 #include "imageread.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include <SDL_image.h>
 
@@ -10,13 +13,72 @@
 
 namespace {
 
-// SDL's own file reader, but what lies past the end reads as zero bytes.
-int SDLCALL zerofillread(SDL_RWops* ops, void* ptr, int size, int maxnum) {
+// The file's bytes, read once: the checks and the decoder see this one copy,
+// whatever happens to the file meanwhile.
+struct filecopy {
+    std::vector<Uint8> bytes;
+    long long at = 0;
+};
+
+filecopy& copyof(SDL_RWops* ops) { return *static_cast<filecopy*>(ops->hidden.unknown.data1); }
+
+// Seeks as in a file: anywhere from its start, past its end too; SDL's offsets are ints.
+int SDLCALL copyseek(SDL_RWops* ops, int offset, int whence) {
+    filecopy& f = copyof(ops);
+    long long to = offset;
+    if (whence == RW_SEEK_CUR) to += f.at;
+    else if (whence == RW_SEEK_END) to += static_cast<long long>(f.bytes.size());
+    else if (whence != RW_SEEK_SET) to = -1;
+    if (to < 0 || to > INT_MAX) {
+        SDL_Error(SDL_EFSEEK);
+        return -1;
+    }
+    f.at = to;
+    return static_cast<int>(to);
+}
+
+// Reads as from a file, but what lies past the end reads as zero bytes.
+int SDLCALL copyread(SDL_RWops* ops, void* ptr, int size, int maxnum) {
     if (size <= 0 || maxnum <= 0) return 0;
+    filecopy& f = copyof(ops);
     const size_t want = static_cast<size_t>(size) * static_cast<size_t>(maxnum);
-    const size_t got = std::fread(ptr, 1, want, ops->hidden.stdio.fp);
+    const size_t end = f.bytes.size();
+    const size_t at = static_cast<size_t>(f.at);
+    const size_t got = at < end ? std::min(want, end - at) : 0;
+    if (got) std::memcpy(ptr, f.bytes.data() + at, got);
     std::memset(static_cast<char*>(ptr) + got, 0, want - got);
+    f.at += static_cast<long long>(got);
     return static_cast<int>(got / static_cast<size_t>(size));
+}
+
+int SDLCALL copywrite(SDL_RWops*, const void*, int, int) {
+    SDL_Error(SDL_EFWRITE);
+    return 0;
+}
+
+int SDLCALL copyclose(SDL_RWops* ops) {
+    SDL_FreeRW(ops);
+    return 0;
+}
+
+// The whole regular file, or false where it cannot be read or held.
+bool readwhole(const char* filename, filecopy& copy) {
+    long long size = 0;
+    std::FILE* fp = openregular(filename, &size);
+    if (!fp) return false;
+    bool whole = size <= INT_MAX;
+    if (whole) {
+        try {
+            copy.bytes.resize(static_cast<size_t>(size));
+        } catch (const std::bad_alloc&) {
+            whole = false;
+        }
+    }
+    // A file cut short meanwhile gives what it still holds.
+    if (whole) copy.bytes.resize(std::fread(copy.bytes.data(), 1, copy.bytes.size(), fp));
+    whole = whole && !std::ferror(fp);
+    std::fclose(fp);
+    return whole;
 }
 
 Uint32 be32(const Uint8* p) { return Uint32(p[0]) << 24 | Uint32(p[1]) << 16 | Uint32(p[2]) << 8 | p[3]; }
@@ -45,13 +107,23 @@ bool webpclaimspastend(SDL_RWops* src, long long left) {
 // SDL_image's ILBM decoder skips the chunks before BODY by their sizes taken as
 // signed offsets: one that reaches past the file's end can send it back to an
 // earlier chunk, and round again for ever. Each chunk before BODY must lie
-// within the file.
-bool ilbmclaimspastend(SDL_RWops* src, long long left) {
+// within the file. For 24 planes, unless CAMG asks for HAM, it makes a surface
+// of 24 bits, which has no palette, and yet writes a CMAP's colours to its
+// palette, through a null pointer.
+bool ilbmheaderwrong(SDL_RWops* src, long long left) {
     if (!IMG_isLBM(src)) return false;
     Uint8 head[8];
+    int planes = 0;
+    Uint32 colours = 0;
+    bool ham = false;
     for (long long at = 12; peek(src, at, head, sizeof head);) {
-        if (std::memcmp(head, "BODY", 4) == 0) return false;
-        at += 8 + static_cast<long long>(be32(head + 4)) + (head[7] & 1);
+        const Uint32 size = be32(head + 4);
+        if (std::memcmp(head, "BODY", 4) == 0) return planes == 24 && colours > 0 && !ham;
+        Uint8 field[4];
+        if (std::memcmp(head, "BMHD", 4) == 0 && peek(src, at + 16, field, 1)) planes = field[0];
+        if (std::memcmp(head, "CMAP", 4) == 0) colours = size / 3;
+        if (std::memcmp(head, "CAMG", 4) == 0 && peek(src, at + 8, field, 4)) ham = ham || (be32(field) & 0x800);
+        at += 8 + static_cast<long long>(size) + (head[7] & 1);
         if (at > left) return true;
     }
     return true;
@@ -94,27 +166,28 @@ bool pcxheaderwrong(SDL_RWops* src) {
 // the bytes from where the decoder starts to the file's end.
 bool refused(SDL_RWops* src, long long left) {
     return IMG_isXPM(src) || IMG_isGIF(src) || IMG_isXCF(src) || webpclaimspastend(src, left) ||
-           ilbmclaimspastend(src, left) || pcxheaderwrong(src) || pngclaimspastend(src, left);
+           ilbmheaderwrong(src, left) || pcxheaderwrong(src) || pngclaimspastend(src, left);
 }
 
 }  // namespace
 
 SDL_Surface* readimage(const char* filename) {
-    long long size = 0;
-    std::FILE* fp = openregular(filename, &size);
-    if (!fp) return nullptr;
-    SDL_RWops* src = SDL_RWFromFP(fp, 1);
-    if (!src) {
-        std::fclose(fp);
-        return nullptr;
-    }
-    src->read = zerofillread;
+    filecopy copy;
+    if (!readwhole(filename, copy)) return nullptr;
+    SDL_RWops* src = SDL_AllocRW();
+    if (!src) return nullptr;
+    src->seek = copyseek;
+    src->read = copyread;
+    src->write = copywrite;
+    src->close = copyclose;
+    src->hidden.unknown.data1 = &copy;
 
     // As IMG_Load does, the text after the last '.' is the decoder's type hint
     // (TGA has no magic and is found only through it).
     const char* dot = std::strrchr(filename, '.');
     SDL_Surface* image = nullptr;
-    if (!refused(src, size)) image = IMG_LoadTyped_RW(src, 0, dot ? const_cast<char*>(dot + 1) : nullptr);
+    if (!refused(src, static_cast<long long>(copy.bytes.size())))
+        image = IMG_LoadTyped_RW(src, 0, dot ? const_cast<char*>(dot + 1) : nullptr);
     SDL_RWclose(src);
     return image;
 }

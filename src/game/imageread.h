@@ -18,8 +18,11 @@
 //   needs: allocate a negative size, or read past the lines;
 // - a PNG with a chunk up to the end of its image data that runs past the file's
 //   end: read and check up to 2 GB of zeros, for most of a minute, then fail.
-// Past the file's end a decoder reads zero bytes, not what its buffer held: the
-// PNG reader ignores short reads, and libpng can parse one stale chunk forever.
+// The file is read whole, once, and both the checks and the decoder read that
+// copy, so a file rewritten meanwhile cannot slip past the checks; one of 2 GiB
+// or more is unreadable, as SDL's offsets are ints. Past the copy's end a decoder
+// reads zero bytes, not what its buffer held: the PNG reader ignores short
+// reads, and libpng can parse one stale chunk forever.
 SDL_Surface* readimage(const char* filename);
 
 #endif

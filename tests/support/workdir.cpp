@@ -1,6 +1,7 @@
 #include "workdir.h"
 
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -111,4 +112,10 @@ std::string capturestdout(const std::function<void()>& fn) {
     close(fd);
     unlink(tmpl);
     return text;
+}
+
+long peakkib() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_maxrss;
 }

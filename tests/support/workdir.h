@@ -32,6 +32,9 @@ void writetga(const std::string& name, int width, int height, bool alpha,
 // Writes a grey 24-bit PNG.
 void writepng(const std::string& name, int width, int height);
 
+// The most memory this process has held, in KiB.
+long peakkib();
+
 // The text a callable writes to standard output.
 std::string capturestdout(const std::function<void()>& fn);
 
