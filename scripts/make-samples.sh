@@ -69,26 +69,30 @@ def chunk(name, body):
     return name + struct.pack(">I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
 
 
-def ilbm(compression):
-    planes = 4  # SDL_image takes 1, 4, 8 or 24
+def ilbm(compression, planes=4):
+    # SDL_image takes 1, 4, 8 or 24 planes; 24 are 8 of red, green and blue,
+    # with no colour map.
     rowbytes = (W + 15) // 16 * 2
+    value = [[index[y][x] if planes < 24 else int.from_bytes(bytes(palette[index[y][x]]), "little")
+              for x in range(W)] for y in range(H)]
     body = b""
     for y in range(H):
         for p in range(planes):
             bits = 0
             for x in range(W):
-                bits |= ((index[y][x] >> p) & 1) << (rowbytes * 8 - 1 - x)
+                bits |= ((value[y][x] >> p) & 1) << (rowbytes * 8 - 1 - x)
             row = bits.to_bytes(rowbytes, "big")
             # ByteRun1: a literal run of the row's bytes.
             body += bytes([rowbytes - 1]) + row if compression else row
     bmhd = struct.pack(">HHhhBBBBHBBhh", W, H, 0, 0, planes, 0, compression, 0, 0, 1, 1, W, H)
-    cmap = bytes(c for rgb in palette for c in rgb)
-    form = b"ILBM" + chunk(b"BMHD", bmhd) + chunk(b"CMAP", cmap) + chunk(b"BODY", body)
+    cmap = chunk(b"CMAP", bytes(c for rgb in palette for c in rgb)) if planes < 24 else b""
+    form = b"ILBM" + chunk(b"BMHD", bmhd) + cmap + chunk(b"BODY", body)
     return b"FORM" + struct.pack(">I", len(form)) + form
 
 
 open("plain.iff", "wb").write(ilbm(0))
 open("byterun.iff", "wb").write(ilbm(1))
+open("deep.iff", "wb").write(ilbm(0, 24))
 
 # XV thumbnail: 3-3-2 bits of red, green and blue a byte.
 def rgb332(rgb):

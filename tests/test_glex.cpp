@@ -61,10 +61,13 @@ void GLAPIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, G
 
 // Set by a test: the surfaces SDL_image decodes claim rows this many bytes shorter.
 int pitchcut = 0;
+// Set by a test: runs as SDL_image starts to decode, once the loader's checks are done.
+std::function<void()> ondecode;
 
 extern "C" SDL_Surface* SDLCALL IMG_LoadTyped_RW(SDL_RWops* src, int freesrc, char* type) {
     using load = SDL_Surface*(SDLCALL*)(SDL_RWops*, int, char*);
     static const load sdl = reinterpret_cast<load>(dlsym(RTLD_NEXT, "IMG_LoadTyped_RW"));
+    if (ondecode) ondecode();
     SDL_Surface* image = sdl(src, freesrc, type);
     if (image) image->pitch = static_cast<Uint16>(image->pitch - pitchcut);
     return image;
@@ -395,6 +398,11 @@ TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
         {"pipe.png", [] { ASSERT_EQ(mkfifo("pipe.png", 0600), 0); }, false},
         {"folder.png", [] { fs::create_directory("folder.png"); }, false},
         {"/dev/zero", [] {}, false},
+        // A picture, then a hole up to 2 GiB: more than SDL's offsets reach, and never read.
+        {"two-gib.png", [] {
+             writepng("two-gib.png", 2, 2);
+             fs::resize_file("two-gib.png", 1ull << 31);
+         }, false},
         // SDL 1.2 makes no surface 16384 or more wide, so the edge case stands upright.
         {"edge.png", [&] { writepng("edge.png", 1, most); }, true},
     };
@@ -440,7 +448,8 @@ TEST_F(Glex, OversizedImagesAndNonFilesAreUnreadable) {
 // no width. Its XCF decoder allocates and fills a layer name of the length a short
 // file gives, 1.6 GB here, and then makes a picture; its WEBP decoder as many bytes
 // as the VP8 chunk claims. None may take memory. Its ILBM decoder goes back by a
-// chunk's size taken as a negative number; its PCX decoder reads past lines
+// chunk's size taken as a negative number, and writes a colour map to the
+// palette that a surface of 24 planes lacks; its PCX decoder reads past lines
 // shorter than the width. libpng reads and checks all that a chunk before the end
 // of the pixels claims.
 TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
@@ -507,6 +516,11 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
                                  std::string("\0\x08\0\x04\0\0\0\0\x01\0\0\0\0\0\x01\x01\0\x08\0\x04", 20) +
                                  std::string("ANNO\xff\xff\xff\xf7", 8) + std::string("BODY\0\0\0\x08", 8) +
                                  std::string(8, '\0');
+    // 24 planes, which make a surface of no palette, and a colour map of one colour.
+    const std::string ilbmcolours = std::string("FORM\0\0\0\x3cILBMBMHD\0\0\0\x14", 20) +
+                                    std::string("\0\x08\0\x04\0\0\0\0\x18\0\0\0\0\0\x01\x01\0\x08\0\x04", 20) +
+                                    std::string("CMAP\0\0\0\x03\xff\0\0\0", 12) +
+                                    std::string("BODY\0\0\0\x08", 8) + std::string(8, '\0');
     // Found by fuzzing, with its image data's length set to 2 GB: libpng takes most
     // of a minute to read and inflate the zeros past the file's end.
     const std::string pngidat(
@@ -541,6 +555,7 @@ TEST_F(Glex, ImagesThatTripTheDecodersAreUnreadable) {
         {"no-width.tga", tganowidth},
         {"claims-past-its-end.webp", webpclaims},
         {"chunk-back-to-itself.iff", ilbmback},
+        {"colour-map-of-24-planes.iff", ilbmcolours},
         {"lines-short-of-its-width.pcx", pcxnarrow},
         {"pixels-past-its-end.png", pngidat},
         // A comment before the pixels, of 2 GB: gigabytes and seconds.
@@ -572,6 +587,38 @@ TEST_F(Glex, PngChunkPastItsEndAfterThePixelsLoads) {
     EXPECT_EQ(out, "loading texture after-the-pixels.png\n");
     EXPECT_EQ(static_cast<GLuint>(id), newid);
     EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), 8);
+}
+
+// The decoder reads the bytes the checks passed, whatever the file holds by then:
+// here it is rewritten in place, as an editor saving over it would, between the two.
+TEST_F(Glex, FileRewrittenWhileItLoadsGivesTheBytesFirstRead) {
+    const std::string samples = std::string(ZORVANE_FIXTURE_DIR) + "/formats/";
+    const struct {
+        const char* name;
+        std::string rewrite;  // a sample, or nothing
+    } cases[] = {
+        {"as-another-picture.png", samples + "rgb.png"},
+        {"as-a-refused-gif.png", samples + "image.gif"},
+        {"as-nothing.png", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writepng(c.name, 2, 2);
+        ondecode = [&] {
+            std::ofstream to(c.name, std::ios::binary | std::ios::trunc);
+            if (!c.rewrite.empty()) to << std::ifstream(c.rewrite, std::ios::binary).rdbuf();
+        };
+        const GLuint last = newid;
+        int id = load(c.name);
+        ondecode = nullptr;
+        ASSERT_EQ(fs::file_size(c.name), c.rewrite.empty() ? 0 : fs::file_size(c.rewrite)) << "not rewritten";
+        EXPECT_EQ(out, "loading texture " + std::string(c.name) + "\n");
+        ASSERT_NE(newid, last);
+        EXPECT_EQ(static_cast<GLuint>(id), newid);
+        EXPECT_EQ(levelparam(0, GL_TEXTURE_WIDTH), 2);
+        EXPECT_EQ(levelparam(0, GL_TEXTURE_HEIGHT), 2);
+        EXPECT_EQ(glerrors(), 0);
+    }
 }
 
 // Rows are read on 4-byte boundaries: a surface whose pitch is short of that
@@ -622,7 +669,7 @@ TEST_F(Glex, EveryFormatTheDecodersReadLoads) {
         {"baseline.jpg", 8, 3}, {"progressive.jpg", 8, 3}, {"palette.pcx", 8, 3}, {"rgb.pcx", 8, 3},
         {"bits.pbm", 8, 3}, {"grey.pgm", 8, 3}, {"rgb.ppm", 8, 3}, {"rgb.tif", 8, 4},
         {"rgb.webp", 8, 3}, {"rgb.tga", 8, 3}, {"rle.tga", 8, 3}, {"plain.iff", 16, 3},
-        {"byterun.iff", 16, 3}, {"thumbnail.xv", 8, 3}, {"image.gif", 0, 0}, {"image.xpm", 0, 0},
+        {"byterun.iff", 16, 3}, {"deep.iff", 16, 3}, {"thumbnail.xv", 8, 3}, {"image.gif", 0, 0}, {"image.xpm", 0, 0},
         {"layer.xcf", 0, 0},
     };
     size_t samples = 0;

@@ -14,6 +14,8 @@
 // - a WEBP whose VP8 chunk claims more bytes than the file holds: take as many;
 // - an ILBM whose chunks before its pixels reach past the file's end: can go
 //   round its chunks for ever;
+// - an ILBM of 24 planes with a colour map, not HAM: write the colours to the
+//   palette its surface lacks, through a null pointer;
 // - a PCX of no width or height, or whose lines hold fewer bytes than its width
 //   needs: allocate a negative size, or read past the lines;
 // - a PNG with a chunk up to the end of its image data that runs past the file's

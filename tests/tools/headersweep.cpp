@@ -8,8 +8,10 @@
 // a second of CPU or raises the peak memory more than 256 MiB. Each process names
 // an input before it loads it; the end of a failed one's output is printed,
 // which names the input it failed on.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,12 +19,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cachescope.h"
@@ -36,10 +39,12 @@ constexpr long PEAKKIB = 256 * 1024;
 constexpr double CPUSECONDS = 1.0;
 constexpr int SILENTSECONDS = 60;
 
-double cpuseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+// CPU seconds and the peak memory in KiB, so far.
+std::pair<double, long> used() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return {seconds(use.ru_utime) + seconds(use.ru_stime), use.ru_maxrss};
 }
 
 int sweep(const std::string& sample) {
@@ -52,42 +57,53 @@ int sweep(const std::string& sample) {
     const std::string name = std::filesystem::path(sample).filename().string();
     openglwindow(64, 64);
     workdir dir;
-    const auto load = [&](const std::string& bytes) {
-        dir.write(name, bytes);
+    dir.write(name, original);
+    const auto load = [&] {
         cachescope scope;
         LoadGLTexture(name.c_str());
     };
     // The libraries' first allocations are not the inputs'.
-    load(original);
-    const long base = peakkib();
+    load();
+    // The loader's own lines, one pair an input, would only slow the sweep.
+    std::cout.rdbuf(nullptr);
+    // Each input differs from the sample in one byte, written in place.
+    const int fd = open(name.c_str(), O_WRONLY);
+    const auto put = [&](size_t at, char value) {
+        if (pwrite(fd, &value, 1, static_cast<off_t>(at)) != 1) {
+            std::perror("pwrite");
+            std::exit(2);
+        }
+    };
+    const long base = used().second;
     long inputs = 0;
-    bool failed = false;
     const auto began = std::chrono::steady_clock::now();
     for (size_t at = 0; at < std::min(original.size(), HEADER); ++at) {
         for (int value = 0; value < 256; ++value) {
             if (static_cast<unsigned char>(original[at]) == value) continue;
-            std::string bytes = original;
-            bytes[at] = static_cast<char>(value);
+            put(at, static_cast<char>(value));
             std::printf("%s: byte %zu = 0x%02x\n", name.c_str(), at, value);
             std::fflush(stdout);
-            const double start = cpuseconds();
-            load(bytes);
+            const auto before = used();
+            load();
+            const auto after = used();
             ++inputs;
-            const double took = cpuseconds() - start;
+            const double took = after.first - before.first;
             if (took > CPUSECONDS) {
                 std::printf("FAILED: %s: byte %zu = 0x%02x took %.2f s of CPU\n", name.c_str(), at, value, took);
-                failed = true;
+                return 1;
             }
-            if (peakkib() - base > PEAKKIB) {
+            if (after.second - base > PEAKKIB) {
                 std::printf("FAILED: %s: byte %zu = 0x%02x raised the peak memory by %ld KiB\n", name.c_str(), at,
-                            value, peakkib() - base);
+                            value, after.second - base);
                 return 1;
             }
         }
+        put(at, original[at]);
     }
+    close(fd);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf("%s: %ld inputs in %.1f s\n", name.c_str(), inputs, seconds);
-    return failed ? 1 : 0;
+    return 0;
 }
 
 struct worker {
@@ -101,7 +117,7 @@ struct worker {
 
 worker start(const std::string& sample) {
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         std::perror("pipe");
         std::exit(2);
     }
@@ -132,8 +148,17 @@ long counted(const std::string& tail) {
     return inputs;
 }
 
-// Whether the worker passed; a failed one's output ends with the input it failed on.
-bool finish(worker& w, long& inputs) {
+// The input a worker last named, from its output.
+std::string lastinput(const worker& w) {
+    const std::string mark = std::filesystem::path(w.sample).filename().string() + ": byte ";
+    const size_t at = w.tail.rfind(mark);
+    if (at == std::string::npos) return w.sample + " before its first input";
+    return w.tail.substr(at, w.tail.find('\n', at) - at);
+}
+
+// Counts a passed worker's inputs; a failed one's output is printed, then the
+// input it failed on, which goes to failures too.
+void finish(worker& w, long& inputs, std::vector<std::string>& failures) {
     int status = 0;
     waitpid(w.pid, &status, 0);
     close(w.out);
@@ -141,18 +166,17 @@ bool finish(worker& w, long& inputs) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && n >= 0) {
         inputs += n;
         std::printf("%s", w.tail.c_str() + w.tail.rfind('\n', w.tail.size() - 2) + 1);
-        return true;
+        return;
     }
     std::fprintf(stderr, "%s\n", w.tail.c_str());
+    const std::string input = lastinput(w);
+    failures.push_back(input);
     if (w.hung)
-        std::fprintf(stderr, "headersweep: %s went silent for %d s on the input above\n", w.sample.c_str(),
-                     SILENTSECONDS);
+        std::fprintf(stderr, "headersweep: FAILED on %s: silent for %d s\n", input.c_str(), SILENTSECONDS);
     else if (WIFSIGNALED(status))
-        std::fprintf(stderr, "headersweep: %s ended by signal %d on the input above\n", w.sample.c_str(),
-                     WTERMSIG(status));
+        std::fprintf(stderr, "headersweep: FAILED on %s: ended by signal %d\n", input.c_str(), WTERMSIG(status));
     else
-        std::fprintf(stderr, "headersweep: %s failed with status %d\n", w.sample.c_str(), WEXITSTATUS(status));
-    return false;
+        std::fprintf(stderr, "headersweep: FAILED on %s: exit status %d\n", input.c_str(), WEXITSTATUS(status));
 }
 
 int sweepall(const std::vector<std::string>& samples) {
@@ -167,7 +191,7 @@ int sweepall(const std::vector<std::string>& samples) {
     std::vector<worker> running;
     size_t next = 0;
     long inputs = 0;
-    bool passed = true;
+    std::vector<std::string> failures;
     const auto began = std::chrono::steady_clock::now();
     while (next < samples.size() || !running.empty()) {
         while (next < samples.size() && running.size() < most) running.push_back(start(samples[next++]));
@@ -195,15 +219,17 @@ int sweepall(const std::vector<std::string>& samples) {
                 ended = true;
             }
             if (ended) {
-                passed = finish(w, inputs) && passed;
+                finish(w, inputs, failures);
                 running.erase(running.begin() + static_cast<long>(k));
             }
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::string verdict = failures.empty() ? "all passed" : "FAILED on";
+    for (const std::string& input : failures) verdict += (&input == &failures[0] ? " " : "; ") + input;
     std::printf("headersweep: %ld inputs of %zu samples in %.0f s, %s\n", inputs, samples.size(), seconds,
-                passed ? "all passed" : "FAILED");
-    return passed ? 0 : 1;
+                verdict.c_str());
+    return failures.empty() ? 0 : 1;
 }
 
 }  // namespace
