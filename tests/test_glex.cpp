@@ -669,8 +669,8 @@ TEST_F(Glex, EveryFormatTheDecodersReadLoads) {
         {"baseline.jpg", 8, 3}, {"progressive.jpg", 8, 3}, {"palette.pcx", 8, 3}, {"rgb.pcx", 8, 3},
         {"bits.pbm", 8, 3}, {"grey.pgm", 8, 3}, {"rgb.ppm", 8, 3}, {"rgb.tif", 8, 4},
         {"rgb.webp", 8, 3}, {"rgb.tga", 8, 3}, {"rle.tga", 8, 3}, {"plain.iff", 16, 3},
-        {"byterun.iff", 16, 3}, {"deep.iff", 16, 3}, {"thumbnail.xv", 8, 3}, {"image.gif", 0, 0}, {"image.xpm", 0, 0},
-        {"layer.xcf", 0, 0},
+        {"byterun.iff", 16, 3}, {"deep.iff", 16, 3}, {"thumbnail.xv", 8, 3}, {"image.gif", 0, 0},
+        {"image.xpm", 0, 0}, {"layer.xcf", 0, 0},
     };
     size_t samples = 0;
     for (const auto& file : fs::directory_iterator(fs::path(ZORVANE_FIXTURE_DIR) / "formats"))
