@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include <SDL_image.h>
 
@@ -16,7 +16,8 @@ namespace {
 // The file's bytes, read once: the checks and the decoder see this one copy,
 // whatever happens to the file meanwhile.
 struct filecopy {
-    std::vector<Uint8> bytes;
+    std::unique_ptr<Uint8[]> bytes;
+    size_t size = 0;
     long long at = 0;
 };
 
@@ -27,7 +28,7 @@ int SDLCALL copyseek(SDL_RWops* ops, int offset, int whence) {
     filecopy& f = copyof(ops);
     long long to = offset;
     if (whence == RW_SEEK_CUR) to += f.at;
-    else if (whence == RW_SEEK_END) to += static_cast<long long>(f.bytes.size());
+    else if (whence == RW_SEEK_END) to += static_cast<long long>(f.size);
     else if (whence != RW_SEEK_SET) to = -1;
     if (to < 0 || to > INT_MAX) {
         SDL_Error(SDL_EFSEEK);
@@ -42,10 +43,9 @@ int SDLCALL copyread(SDL_RWops* ops, void* ptr, int size, int maxnum) {
     if (size <= 0 || maxnum <= 0) return 0;
     filecopy& f = copyof(ops);
     const size_t want = static_cast<size_t>(size) * static_cast<size_t>(maxnum);
-    const size_t end = f.bytes.size();
     const size_t at = static_cast<size_t>(f.at);
-    const size_t got = at < end ? std::min(want, end - at) : 0;
-    if (got) std::memcpy(ptr, f.bytes.data() + at, got);
+    const size_t got = at < f.size ? std::min(want, f.size - at) : 0;
+    if (got) std::memcpy(ptr, f.bytes.get() + at, got);
     std::memset(static_cast<char*>(ptr) + got, 0, want - got);
     f.at += static_cast<long long>(got);
     return static_cast<int>(got / static_cast<size_t>(size));
@@ -66,17 +66,15 @@ bool readwhole(const char* filename, filecopy& copy) {
     long long size = 0;
     std::FILE* fp = openregular(filename, &size);
     if (!fp) return false;
-    bool whole = size <= INT_MAX;
-    if (whole) {
+    if (size <= INT_MAX) {
         try {
-            copy.bytes.resize(static_cast<size_t>(size));
+            copy.bytes.reset(new Uint8[static_cast<size_t>(size)]);
         } catch (const std::bad_alloc&) {
-            whole = false;
         }
     }
     // A file cut short meanwhile gives what it still holds.
-    if (whole) copy.bytes.resize(std::fread(copy.bytes.data(), 1, copy.bytes.size(), fp));
-    whole = whole && !std::ferror(fp);
+    if (copy.bytes) copy.size = std::fread(copy.bytes.get(), 1, static_cast<size_t>(size), fp);
+    const bool whole = copy.bytes && !std::ferror(fp);
     std::fclose(fp);
     return whole;
 }
@@ -186,7 +184,7 @@ SDL_Surface* readimage(const char* filename) {
     // (TGA has no magic and is found only through it).
     const char* dot = std::strrchr(filename, '.');
     SDL_Surface* image = nullptr;
-    if (!refused(src, static_cast<long long>(copy.bytes.size())))
+    if (!refused(src, static_cast<long long>(copy.size)))
         image = IMG_LoadTyped_RW(src, 0, dot ? const_cast<char*>(dot + 1) : nullptr);
     SDL_RWclose(src);
     return image;

@@ -38,6 +38,8 @@ constexpr size_t HEADER = 128;
 constexpr long PEAKKIB = 256 * 1024;
 constexpr double CPUSECONDS = 1.0;
 constexpr int SILENTSECONDS = 60;
+// A worker's output is kept to its last bytes, enough for a sanitizer's report.
+constexpr size_t TAIL = 65536;
 
 // CPU seconds and the peak memory in KiB, so far.
 std::pair<double, long> used() {
@@ -81,7 +83,9 @@ int sweep(const std::string& sample) {
         for (int value = 0; value < 256; ++value) {
             if (static_cast<unsigned char>(original[at]) == value) continue;
             put(at, static_cast<char>(value));
-            std::printf("%s: byte %zu = 0x%02x\n", name.c_str(), at, value);
+            char input[512];
+            std::snprintf(input, sizeof input, "%s: byte %zu = 0x%02x", name.c_str(), at, value);
+            std::printf("%s\n", input);
             std::fflush(stdout);
             const auto before = used();
             load();
@@ -89,12 +93,11 @@ int sweep(const std::string& sample) {
             ++inputs;
             const double took = after.first - before.first;
             if (took > CPUSECONDS) {
-                std::printf("FAILED: %s: byte %zu = 0x%02x took %.2f s of CPU\n", name.c_str(), at, value, took);
+                std::printf("FAILED: %s took %.2f s of CPU\n", input, took);
                 return 1;
             }
             if (after.second - base > PEAKKIB) {
-                std::printf("FAILED: %s: byte %zu = 0x%02x raised the peak memory by %ld KiB\n", name.c_str(), at,
-                            value, after.second - base);
+                std::printf("FAILED: %s raised the peak memory by %ld KiB\n", input, after.second - base);
                 return 1;
             }
         }
@@ -203,11 +206,11 @@ int sweepall(const std::vector<std::string>& samples) {
             worker& w = running[k];
             bool ended = false;
             if (fds[k].revents) {
-                char buf[65536];
+                char buf[TAIL];
                 const ssize_t n = read(w.out, buf, sizeof buf);
                 if (n > 0) {
                     w.tail.append(buf, static_cast<size_t>(n));
-                    if (w.tail.size() > 65536) w.tail.erase(0, w.tail.size() - 65536);
+                    if (w.tail.size() > TAIL) w.tail.erase(0, w.tail.size() - TAIL);
                     w.heard = now;
                 } else {
                     ended = true;
